@@ -1,0 +1,51 @@
+// The interpreter for the bytes written to standard output: code page 437 text with the
+// ANSI escape sequences the screens use, drawn into the text screen's cells the way
+// the DOS console driver drew them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/text_screen.h"
+
+class ScreenStream {
+public:
+    explicit ScreenStream(TextScreen& screen) : screen_(screen) {}
+
+    // Interprets the bytes in order. A sequence may be split across calls.
+    void write(std::string_view bytes);
+
+    // The attribute byte the next character is drawn in.
+    std::uint8_t attribute() const;
+    // How often the whole screen has moved up since the start.
+    int scroll_count() const { return scroll_count_; }
+
+private:
+    enum class State { TEXT, ESCAPE, PARAMETERS, SKIPPING };
+    static constexpr int MAX_PARAMETERS = 16;
+
+    void draw(std::uint8_t byte);
+    void line_feed();
+    void begin_sequence();
+    void parameter_byte(char byte);
+    void finish_sequence(char letter);
+    void select_graphic_rendition();
+    // The n of a move, where no parameter means 1.
+    int count_or_one() const;
+
+    TextScreen& screen_;
+    State state_ = State::TEXT;
+    std::array<int, MAX_PARAMETERS> parameters_{};
+    int parameter_index_ = 0;
+    int parameter_count_ = 0;
+
+    int saved_row_ = 1;
+    int saved_column_ = 1;
+    // SGR colour numbers 0-7, in ANSI order (1 red, 4 blue).
+    int foreground_ = 7;
+    int background_ = 0;
+    bool bright_ = false;
+    bool blink_ = false;
+    int scroll_count_ = 0;
+};

@@ -1,0 +1,40 @@
+#include "console/stream_device.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
+}
+
+void StreamDevice::write_stream(std::string_view bytes) {
+    for (char byte : bytes) {
+        if (byte == '\n') pending_ += '\r';
+        pending_ += byte;
+    }
+    if (pending_.size() >= BLOCK) flush();
+}
+
+void StreamDevice::flush() {
+    std::size_t written = 0;
+    while (written < pending_.size()) {
+        const ssize_t n = ::write(output_fd_, pending_.data() + written, pending_.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a closed pipe: what cannot be written is dropped
+        written += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+}
+
+std::uint8_t StreamDevice::read_key(const TextScreen&) {
+    flush();
+    unsigned char byte = 0;
+    ssize_t n;
+    do {
+        n = ::read(input_fd_, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) end_program(0);
+    inside_extended_key_ = !inside_extended_key_ && byte == 0;
+    return byte;
+}

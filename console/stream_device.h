@@ -1,0 +1,28 @@
+// The console over plain byte streams, used when standard input or output is not a
+// terminal: the screen stream goes out as the DOS program wrote it (code page 437, each LF
+// as CR LF) and keys come in as raw DOS key bytes, one key each time the program waits.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+class StreamDevice : public ConsoleDevice {
+public:
+    StreamDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+    ~StreamDevice() override { flush(); }
+
+    void write_stream(std::string_view bytes) override;
+    // True only between the 0 of an extended key and its scan code, as on DOS, where both
+    // bytes are in the keyboard buffer at once.
+    bool key_ready() override { return inside_extended_key_; }
+    // Flushes the output first. The end of input ends the program with status 0.
+    std::uint8_t read_key(const TextScreen& screen) override;
+    void flush();
+
+private:
+    int input_fd_;
+    int output_fd_;
+    std::string pending_;
+    bool inside_extended_key_ = false;
+};

@@ -1,0 +1,38 @@
+// The console on a real terminal, through ncursesw: the 80 x 25 text screen drawn centred on
+// the alternate screen with the PC's glyphs and colours, keys turned into DOS key bytes, and
+// the terminal given back as it was on every way out.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal_palette.h"
+
+class TerminalDevice : public ConsoleDevice {
+public:
+    TerminalDevice();
+    ~TerminalDevice() override;
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    // Screen-stream bytes need nothing here: the screen is drawn from the cells.
+    void write_stream(std::string_view) override {}
+    bool key_ready() override;
+    std::uint8_t read_key(const TextScreen& screen) override;
+
+private:
+    void draw(const TextScreen& screen);
+    void draw_size_notice();
+    void take_waiting_keys();
+    void handle_signals(const TextScreen& screen);
+    short colour_pair(std::uint8_t attribute) const;
+
+    ColourDepth depth_ = ColourDepth::EIGHT;
+    bool has_colour_ = false;
+    bool unicode_ = true;
+    std::deque<std::uint8_t> keys_;
+    // What the terminal shows, so that a redraw sends only the cells that changed.
+    TextScreen shown_;
+    bool shown_valid_ = false;
+};

@@ -1,0 +1,56 @@
+#include "console/terminal_palette.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<std::uint32_t, 16> VGA_PALETTE = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Curses numbers red 1 and blue 4; the PC numbers blue 1 and red 4.
+constexpr std::array<int, 8> PC_TO_CURSES = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<int, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+std::uint32_t xterm_rgb(int colour) {
+    if (colour >= 232) {
+        const std::uint32_t grey = 8 + 10 * static_cast<std::uint32_t>(colour - 232);
+        return grey << 16 | grey << 8 | grey;
+    }
+    const int cube = colour - 16;
+    return static_cast<std::uint32_t>(CUBE_LEVELS[cube / 36] << 16 | CUBE_LEVELS[cube / 6 % 6] << 8 |
+                                      CUBE_LEVELS[cube % 6]);
+}
+
+long distance(std::uint32_t a, std::uint32_t b) {
+    long total = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const long difference = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+        total += difference * difference;
+    }
+    return total;
+}
+
+}  // namespace
+
+int nearest_xterm256(std::uint32_t rgb) {
+    int best = 16;
+    for (int colour = 17; colour < 256; ++colour) {
+        if (distance(xterm_rgb(colour), rgb) < distance(xterm_rgb(best), rgb)) best = colour;
+    }
+    return best;
+}
+
+int terminal_colour(int pc_colour, ColourDepth depth) {
+    switch (depth) {
+    case ColourDepth::XTERM_256:
+        return nearest_xterm256(VGA_PALETTE[pc_colour & 15]);
+    case ColourDepth::SIXTEEN:
+        return PC_TO_CURSES[pc_colour & 7] + (pc_colour & 8);
+    case ColourDepth::EIGHT:
+        break;
+    }
+    return PC_TO_CURSES[pc_colour & 7];
+}

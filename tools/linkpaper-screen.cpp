@@ -1,0 +1,122 @@
+// A companion for whoever writes or checks the issue's screens.
+//
+//   linkpaper-screen FILE.screen          draw it in the terminal until a key; when not on a
+//                                         terminal, print the 80 x 25 grid as plain text
+//   linkpaper-screen --colour FILE        print the grid with ANSI colours
+//   linkpaper-screen --ans OUT FILE       write the screen as a code page 437 .ans file
+//   linkpaper-screen --check FILE...      list every fault, the layout and the size of each
+#include <unistd.h>
+
+#include <clocale>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/terminal_device.h"
+#include "issue/screen_layout.h"
+#include "issue/screen_source.h"
+
+namespace {
+
+constexpr int ATTRIBUTE_TO_ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool read_source(const std::string& file, ConvertedScreen& converted) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << file << ": cannot be read\n";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    converted = convert_screen_source(text.str());
+    std::cerr << describe_faults(file, converted.faults);
+    return true;
+}
+
+void print_grid(const TextScreen& screen, bool colour) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        std::string line;
+        int last_attribute = -1;
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const Cell& cell = screen.at(row, column);
+            if (colour && cell.attribute != last_attribute) {
+                const int foreground = ATTRIBUTE_TO_ANSI_COLOUR[cell.attribute & 7];
+                const int background = ATTRIBUTE_TO_ANSI_COLOUR[(cell.attribute >> 4) & 7];
+                line += "\x1B[0;" + std::to_string((cell.attribute & 8 ? 90 : 30) + foreground) + ";" +
+                        std::to_string(40 + background) + (cell.attribute & 0x80 ? ";5m" : "m");
+                last_attribute = cell.attribute;
+            }
+            line += cp437::to_utf8(cell.character);
+        }
+        if (colour) {
+            line += "\x1B[0m";
+        } else {
+            line.erase(line.find_last_not_of(' ') + 1);
+        }
+        std::cout << line << "\n";
+    }
+    std::cout << "cursor: row " << screen.cursor_row << ", column " << screen.cursor_column << "\n";
+}
+
+int check(const std::vector<std::string>& files) {
+    int faulty = 0;
+    for (const std::string& file : files) {
+        ConvertedScreen converted;
+        if (!read_source(file, converted)) {
+            ++faulty;
+            continue;
+        }
+        if (!converted.faults.empty()) ++faulty;
+        const ScreenLayout layout = measure_layout(converted.bytes);
+        std::cout << file << ": " << converted.bytes.size() << " bytes; after the screen and its LF the cursor is at row "
+                  << layout.row << ", column " << layout.column << "; lowest row drawn " << layout.lowest_row
+                  << (layout.scrolls ? "; SCROLLS " + std::to_string(layout.scrolls) + " time(s)" : "") << "\n";
+    }
+    return faulty == 0 ? 0 : 1;
+}
+
+int show(const std::string& file, bool colour) {
+    ConvertedScreen converted;
+    if (!read_source(file, converted)) return 1;
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !colour) {
+        std::setlocale(LC_ALL, "");
+        TerminalDevice device;
+        Console console(device);
+        ConsoleScope scope(console);
+        show_screen(converted.bytes.c_str());
+        console_read_key();
+        return 0;
+    }
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write(converted.bytes);
+    stream.write("\n");
+    print_grid(screen, colour);
+    return 0;
+}
+
+int write_ans(const std::string& out, const std::string& file) {
+    ConvertedScreen converted;
+    if (!read_source(file, converted)) return 1;
+    std::ofstream ans(out, std::ios::binary);
+    ans << converted.bytes;
+    return ans ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() >= 2 && arguments[0] == "--check") {
+        return check({arguments.begin() + 1, arguments.end()});
+    }
+    if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
+    if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2]);
+    if (arguments.size() == 1) return show(arguments[0], false);
+    std::cerr << "usage: linkpaper-screen [--colour] FILE | --ans OUT FILE | --check FILE...\n";
+    return 2;
+}
