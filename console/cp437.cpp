@@ -1,7 +1,5 @@
 #include "console/cp437.h"
 
-#include <algorithm>
-#include <utility>
 
 namespace cp437 {
 namespace {
@@ -14,16 +12,6 @@ constexpr std::string_view ASCII_HIGH =
     "++++-++++++++=++" "+++++++++++#_##^"
     "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 
-struct Reverse {
-    std::array<std::pair<char32_t, std::uint8_t>, 256> entries{};
-    Reverse() {
-        for (int byte = 0; byte < 256; ++byte) {
-            entries[byte] = {TO_UNICODE[byte], static_cast<std::uint8_t>(byte)};
-        }
-        std::sort(entries.begin(), entries.end());
-    }
-};
-
 struct Utf8Glyphs {
     std::array<std::string, 256> glyphs;
     Utf8Glyphs() {
@@ -35,14 +23,6 @@ struct Utf8Glyphs {
 
 }  // namespace
 
-std::optional<std::uint8_t> from_unicode(char32_t code_point) {
-    static const Reverse reverse;
-    auto found = std::lower_bound(reverse.entries.begin(), reverse.entries.end(),
-                                  std::pair<char32_t, std::uint8_t>{code_point, 0});
-    if (found == reverse.entries.end() || found->first != code_point) return std::nullopt;
-    return found->second;
-}
-
 std::string_view to_utf8(std::uint8_t byte) {
     static const Utf8Glyphs table;
     return table.glyphs[byte];
@@ -53,30 +33,6 @@ char to_ascii(std::uint8_t byte) {
     if (byte < 0x7F) return static_cast<char>(byte);
     if (byte == 0x7F) return '^';
     return ASCII_HIGH[byte - 0x80];
-}
-
-std::optional<Decoded> decode_utf8(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if (lead < 0x80) return Decoded{lead, 1};
-    if ((lead & 0xE0) == 0xC0) { length = 2; code_point = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; code_point = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; code_point = lead & 0x07; }
-    else return std::nullopt;
-    if (text.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        code_point = (code_point << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < SMALLEST[length] || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return Decoded{code_point, length};
 }
 
 void append_utf8(std::string& out, char32_t code_point) {

@@ -46,8 +46,14 @@ inline constexpr std::array<char32_t, 256> TO_UNICODE = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,};
 
-// The byte whose glyph is `code_point`, if code page 437 has one.
-std::optional<std::uint8_t> from_unicode(char32_t code_point);
+// The byte whose glyph is `code_point`, if code page 437 has one. Usable at compile time,
+// so that texts written in UTF-8 in the source become code page 437 when built.
+constexpr std::optional<std::uint8_t> from_unicode(char32_t code_point) {
+    for (int byte = 1; byte < 256; ++byte) {
+        if (TO_UNICODE[byte] == code_point) return static_cast<std::uint8_t>(byte);
+    }
+    return std::nullopt;
+}
 
 // The UTF-8 spelling of one byte's glyph (byte 0 as a blank).
 std::string_view to_utf8(std::uint8_t byte);
@@ -62,7 +68,68 @@ struct Decoded {
     char32_t code_point;
     std::size_t length;
 };
-std::optional<Decoded> decode_utf8(std::string_view text);
+constexpr std::optional<Decoded> decode_utf8(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return Decoded{lead, 1};
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code_point = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code_point = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code_point = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < SMALLEST[length] || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return Decoded{code_point, length};
+}
+
+// A UTF-8 literal of printable text turned into code page 437 bytes when the program is
+// built; a character code page 437 lacks stops the build.
+template <std::size_t N>
+struct Utf8Literal {
+    char text[N];
+    constexpr Utf8Literal(const char (&literal)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+template <Utf8Literal literal>
+constexpr auto from_utf8_literal() {
+    constexpr std::size_t length = [] {
+        std::size_t count = 0;
+        for (std::string_view rest = literal.view(); !rest.empty(); ++count) {
+            rest.remove_prefix(decode_utf8(rest).value().length);
+        }
+        return count;
+    }();
+    std::array<char, length + 1> bytes{};
+    std::size_t at = 0;
+    for (std::string_view rest = literal.view(); !rest.empty(); ++at) {
+        const Decoded decoded = decode_utf8(rest).value();
+        bytes[at] = decoded.code_point < 0x80 ? static_cast<char>(decoded.code_point)
+                                              : static_cast<char>(from_unicode(decoded.code_point).value());
+        rest.remove_prefix(decoded.length);
+    }
+    return bytes;
+}
 
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -88,12 +88,17 @@ void ScreenStream::begin_sequence() {
     parameters_.fill(0);
     parameter_index_ = 0;
     parameter_count_ = 0;
+    too_many_parameters_ = false;
 }
 
 void ScreenStream::parameter_byte(char byte) {
     if (byte == ';') {
-        // Parameters past the last one kept are dropped; the sequence stays whole.
-        if (parameter_index_ < MAX_PARAMETERS - 1) ++parameter_index_;
+        // No sequence of the table has this many; it is consumed and changes nothing.
+        if (parameter_index_ < MAX_PARAMETERS - 1) {
+            ++parameter_index_;
+        } else {
+            too_many_parameters_ = true;
+        }
     } else {
         int& value = parameters_[parameter_index_];
         value = std::min(value * 10 + (byte - '0'), LARGEST_PARAMETER);
@@ -109,6 +114,7 @@ int ScreenStream::count_or_one() const {
 void ScreenStream::finish_sequence(char letter) {
     // "1;" holds two parameters, the second empty.
     const int count = parameter_count_;
+    if (too_many_parameters_) return;
     switch (letter) {
     case 'J':
         if (count == 1 && parameters_[0] == 2) {

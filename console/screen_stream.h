@@ -39,6 +39,7 @@ private:
     std::array<int, MAX_PARAMETERS> parameters_{};
     int parameter_index_ = 0;
     int parameter_count_ = 0;
+    bool too_many_parameters_ = false;
 
     int saved_row_ = 1;
     int saved_column_ = 1;

@@ -1,0 +1,22 @@
+// The whole issue: its ten sections, their menus and items, and the gallery sub-menu.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "issue/records.h"
+
+inline constexpr std::int16_t ANNOUNCEMENTS_PAGE_COUNT = 5;
+inline constexpr std::int16_t PRESSRACK_NEWS_PAGE_COUNT = 4;
+
+extern const Article announcements_article;
+extern const Article pressrack_news_article;
+
+// The ten sections in Page One's order (A, E, N, V, W, F, R, H, S, B).
+std::span<const Section> issue_sections();
+const Section& gallery_section();
+
+// The section of a Page One letter, in either case; null for any other byte.
+const Section* find_section(std::uint8_t key);
+// The item of a menu letter, in either case; null when the menu has none.
+const MenuItem* find_item(const Section& section, std::uint8_t key);

@@ -1,0 +1,13 @@
+// The main unit's texts that are not screens: the two help texts, written into the help box,
+// and the header of every saved article.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr std::size_t HELP_TEXT_SIZE = 17 * 49;
+
+extern const char* const HELP_TEXT_PAGE_ONE;
+extern const char* const HELP_TEXT_READING;
+
+// Quotes the volume, number and date as Page One shows them.
+extern const char SAVE_HEADER[];

@@ -1,0 +1,61 @@
+#include "reading/page_navigator.h"
+
+#include "console/console.h"
+#include "help/help_popup.h"
+
+const char navigator_prompt[] = "\n   <D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
+
+namespace {
+
+enum class Step { QUIT, FIRST, NEXT, LAST, PREVIOUS, EXTENDED, SAVE };
+
+struct KeyStep {
+    std::int8_t key;
+    Step step;
+};
+
+constexpr KeyStep KEY_STEPS[] = {
+    {27, Step::QUIT},  {'B', Step::FIRST},    {'b', Step::FIRST}, {'D', Step::NEXT},
+    {'d', Step::NEXT}, {'L', Step::LAST},     {'l', Step::LAST},  {'U', Step::PREVIOUS},
+    {'u', Step::PREVIOUS}, {0, Step::EXTENDED},
+};
+
+constexpr KeyStep EXTENDED_STEPS[] = {
+    {static_cast<std::int8_t>(SCAN_F2), Step::SAVE},
+    {static_cast<std::int8_t>(SCAN_HOME), Step::FIRST},
+    {static_cast<std::int8_t>(SCAN_PGUP), Step::PREVIOUS},
+    {static_cast<std::int8_t>(SCAN_END), Step::LAST},
+    {static_cast<std::int8_t>(SCAN_PGDN), Step::NEXT},
+};
+
+template <std::size_t N>
+const KeyStep* find_step(const KeyStep (&table)[N], std::uint8_t byte) {
+    // Taken as a signed byte, so 0x80-0xFF match nothing.
+    const auto key = static_cast<std::int8_t>(byte);
+    for (const KeyStep& entry : table) {
+        if (entry.key == key) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::int16_t page_navigator(std::int16_t current_page, std::int16_t page_count) {
+    show_formatted(navigator_prompt);
+    while (true) {
+        const KeyStep* found = find_step(KEY_STEPS, wait_key());
+        if (found != nullptr && found->step == Step::EXTENDED) {
+            found = find_step(EXTENDED_STEPS, help_popup(HELP_READING));
+        }
+        if (found == nullptr) continue;
+        switch (found->step) {
+        case Step::QUIT: return NAV_QUIT;
+        case Step::SAVE: return NAV_SAVE;
+        case Step::FIRST: return 0;
+        case Step::NEXT: return static_cast<std::int16_t>(current_page + 1);
+        case Step::LAST: return static_cast<std::int16_t>(page_count - 1);
+        case Step::PREVIOUS: return current_page == 0 ? 0 : static_cast<std::int16_t>(current_page - 1);
+        case Step::EXTENDED: break;
+        }
+    }
+}

@@ -1,0 +1,9 @@
+// Turns one page into plain DOS text in save_file: escape sequences dropped, each line end
+// stored as CR CR LF, a line longer than PLAIN_TEXT_COLUMNS cut by a lone CR.
+#pragma once
+
+#include "issue/records.h"
+
+inline constexpr int PLAIN_TEXT_COLUMNS = 80;
+
+void write_plain_text(Page page);

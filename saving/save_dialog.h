@@ -1,0 +1,20 @@
+// The box that asks for a file name and opens save_file for an article.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::int16_t SAVE_OPENED = 0;
+inline constexpr std::int16_t SAVE_ABANDONED = 1;
+inline constexpr std::size_t FILE_NAME_SIZE = 60;  // 59 characters and the NUL
+
+// The name as typed, in code page 437.
+extern char file_name[FILE_NAME_SIZE];
+
+// Asks for a name, opens save_file and writes the file's header. SAVE_OPENED when the file is
+// open; SAVE_ABANDONED after ESC, or after a failed open has been reported and a key read.
+std::int16_t save_article_dialog();
+
+// Closes save_file after the pages were written. When any write or the close failed, says so
+// in the box, waits for a key and removes the incomplete file; false then.
+bool finish_save();

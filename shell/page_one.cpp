@@ -1,0 +1,94 @@
+#include "shell/page_one.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "content/00_main.h"
+#include "help/help_popup.h"
+#include "issue/catalogue.h"
+#include "reading/article_reader.h"
+#include "reading/section_menu.h"
+#include "shell/closing_sequence.h"
+
+namespace {
+
+constexpr std::string_view QUIET_OPTION = "/0";
+constexpr const char* FINAL_RESET = "\x1B[0;m";
+
+enum class PageOneAction { HELP, SECTION, INSTANT_QUIT, QUIT };
+
+struct PageOneKey {
+    std::int8_t key;
+    PageOneAction action;
+};
+
+constexpr PageOneKey page_one_keys[] = {
+    {0, PageOneAction::HELP},
+    {'A', PageOneAction::SECTION}, {'B', PageOneAction::SECTION}, {'E', PageOneAction::SECTION},
+    {'F', PageOneAction::SECTION}, {'H', PageOneAction::SECTION}, {'I', PageOneAction::INSTANT_QUIT},
+    {'N', PageOneAction::SECTION}, {'Q', PageOneAction::QUIT},    {'R', PageOneAction::SECTION},
+    {'S', PageOneAction::SECTION}, {'V', PageOneAction::SECTION}, {'W', PageOneAction::SECTION},
+    {'a', PageOneAction::SECTION}, {'b', PageOneAction::SECTION}, {'e', PageOneAction::SECTION},
+    {'f', PageOneAction::SECTION}, {'h', PageOneAction::SECTION}, {'i', PageOneAction::INSTANT_QUIT},
+    {'n', PageOneAction::SECTION}, {'q', PageOneAction::QUIT},    {'r', PageOneAction::SECTION},
+    {'s', PageOneAction::SECTION}, {'v', PageOneAction::SECTION}, {'w', PageOneAction::SECTION},
+};
+static_assert(std::size(page_one_keys) == 25);
+
+void open_section(std::uint8_t key) {
+    const Section& section = *find_section(key);
+    if (section.article != nullptr) {
+        run_fixed_article(*section.article);
+    } else {
+        run_section_menu(section);
+    }
+}
+
+[[noreturn]] void page_one_loop() {
+    show_screen(content::main::page_one_screen);
+    while (true) {
+        const std::uint8_t byte = wait_key();
+        const auto key = static_cast<std::int8_t>(byte);
+        const PageOneKey* found = nullptr;
+        for (const PageOneKey& entry : page_one_keys) {
+            if (entry.key == key) {
+                found = &entry;
+                break;
+            }
+        }
+        if (found == nullptr) continue;
+        switch (found->action) {
+        case PageOneAction::HELP:
+            help_popup(HELP_PAGE_ONE);  // puts back what it covered: no redraw
+            break;
+        case PageOneAction::SECTION:
+            open_section(byte);
+            show_screen(content::main::page_one_screen);
+            break;
+        case PageOneAction::INSTANT_QUIT:
+            end_program(0);
+        case PageOneAction::QUIT:
+            closing_sequence();
+            show_screen(FINAL_RESET);
+            end_program(0);
+        }
+    }
+}
+
+}  // namespace
+
+int run_linkpaper(int argc, const char* const* argv) {
+    try {
+        if (argc > 1 && argv[1] == QUIET_OPTION) quiet_mode = 1;
+        if (!quiet_mode) {
+            show_screen(content::main::title_logo_screen);
+            wait_key();
+            show_screen(content::main::title_masthead_screen);
+            wait_key();
+        }
+        page_one_loop();
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}

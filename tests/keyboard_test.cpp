@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/stream_device.h"
+#include "tests/test_console.h"
+
+namespace {
+
+TEST(ScriptedKeys, WaitKeyDropsTypedAheadKeysOnly) {
+    TestConsole t;
+    t.device.type_ahead("x");
+    t.device.type_ahead("y");
+    t.device.press("z");
+    EXPECT_EQ(wait_key(), 'z');
+}
+
+TEST(ScriptedKeys, ReadKeyKeepsTypedAheadKeys) {
+    TestConsole t;
+    t.device.type_ahead("x");
+    t.device.press("z");
+    EXPECT_TRUE(console_key_ready());
+    EXPECT_EQ(console_read_key(), 'x');
+    EXPECT_FALSE(console_key_ready());
+    EXPECT_EQ(console_read_key(), 'z');
+}
+
+TEST(ScriptedKeys, ExtendedKeyBytesAreInTheBufferTogether) {
+    TestConsole t;
+    t.device.press(extended_key(59));
+    t.device.press("q");
+    EXPECT_FALSE(console_key_ready());
+    EXPECT_EQ(wait_key(), 0);
+    EXPECT_TRUE(console_key_ready());
+    EXPECT_EQ(wait_key(), 'q');  // the scan code was thrown away
+}
+
+TEST(ScriptedKeys, RunningOutEndsTheProgramWithStatusZero) {
+    TestConsole t;
+    try {
+        console_read_key();
+        FAIL() << "no end";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+struct Pipes {
+    int input[2];
+    int output[2];
+    Pipes() {
+        EXPECT_EQ(pipe(input), 0);
+        EXPECT_EQ(pipe(output), 0);
+    }
+    ~Pipes() {
+        for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+    }
+    std::string drain() {
+        close(output[1]);
+        output[1] = -1;
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+};
+
+TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesBeforeAWait) {
+    Pipes pipes;
+    ASSERT_EQ(write(pipes.input[1], "a", 1), 1);
+    {
+        StreamDevice device(pipes.input[0], pipes.output[1]);
+        Console console(device);
+        ConsoleScope scope(console);
+        show_screen("\x1B[2J\xC9\xCD\x04 line\nnext");
+        EXPECT_EQ(console_read_key(), 'a');
+    }
+    EXPECT_EQ(pipes.drain(), "\x1B[2J\xC9\xCD\x04 line\r\nnext\r\n");
+}
+
+TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {
+    Pipes pipes;
+    const std::string keys = std::string("x") + extended_key(81) + "y";
+    ASSERT_EQ(write(pipes.input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(pipes.input[1]);
+    pipes.input[1] = -1;
+    StreamDevice device(pipes.input[0], pipes.output[1]);
+    Console console(device);
+    ConsoleScope scope(console);
+    EXPECT_FALSE(console_key_ready());
+    EXPECT_EQ(console_read_key(), 'x');
+    EXPECT_FALSE(console_key_ready());
+    EXPECT_EQ(console_read_key(), 0);
+    EXPECT_TRUE(console_key_ready());
+    EXPECT_EQ(wait_key(), 'y');  // the scan code 81 was dropped with the waiting keys
+    EXPECT_THROW(console_read_key(), ProgramEnd);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "issue/main_texts.h"
+#include "saving/save_dialog.h"
+#include "saving/save_file.h"
+#include "tests/temp_dir.h"
+#include "tests/test_console.h"
+
+namespace {
+
+constexpr std::uint8_t PANEL = 0x70;          // black on light grey
+constexpr std::uint8_t SAVING_LINE = 0xF4;    // blinking red on light grey
+const std::string ENTER = "\r";
+const std::string ESC = "\x1B";
+const std::string BACKSPACE = "\b";
+
+// Runs the dialog in a fresh directory with the keys given, one key a string.
+class SaveDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path);
+    }
+    void TearDown() override {
+        save_file.close();
+        std::filesystem::current_path(previous_);
+    }
+    std::int16_t run(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) t_.device.press(key);
+        return save_article_dialog();
+    }
+    std::vector<std::string> typed(const std::string& text) {
+        std::vector<std::string> keys;
+        for (char c : text) keys.emplace_back(1, c);
+        return keys;
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) names.push_back(entry.path().filename());
+        return names;
+    }
+    std::string panel_row(int screen_row) const { return row_text(t_.screen(), screen_row, 13, 54); }
+
+    TempDir dir_;
+    TestConsole t_;
+    std::filesystem::path previous_;
+};
+
+std::string padded(const std::string& text) { return text + std::string(42 - text.size(), ' '); }
+
+TEST_F(SaveDialog, TypingWithBackspaceOpensTheNameAndWritesTheHeader) {
+    EXPECT_EQ(run({"a", "b", BACKSPACE, "c", ENTER}), SAVE_OPENED);
+    EXPECT_TRUE(save_file.is_open());
+    EXPECT_STREQ(file_name, "ac");
+    // The box: a red border one cell wide around the grey panel.
+    EXPECT_EQ(t_.screen().at(5, 12).attribute & 0x70, 0x40);
+    EXPECT_EQ(t_.screen().at(15, 55).attribute & 0x70, 0x40);
+    EXPECT_EQ(t_.screen().at(6, 13).attribute, PANEL);
+    EXPECT_EQ(panel_row(8), padded("       Save this article as :"));
+    EXPECT_EQ(panel_row(9), padded("       ( ESC to abort )"));
+    EXPECT_EQ(panel_row(11), padded("       ac"));
+    EXPECT_EQ(panel_row(13), padded("    >>>>>Saving this article<<<<<"));
+    EXPECT_EQ(t_.screen().at(13, 17).attribute, SAVING_LINE);
+    EXPECT_EQ(t_.console.window, WHOLE_SCREEN);
+    EXPECT_TRUE(finish_save());
+    EXPECT_EQ(read_file("ac"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n");
+}
+
+TEST_F(SaveDialog, EscapeAbandonsAndCreatesNothing) {
+    EXPECT_EQ(run({ESC}), SAVE_ABANDONED);
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(run({"x", "y", ESC}), SAVE_ABANDONED);
+    EXPECT_TRUE(files().empty());
+    EXPECT_FALSE(save_file.is_open());
+    EXPECT_EQ(t_.console.window, (Rect{13, 6, 54, 14}));
+}
+
+TEST_F(SaveDialog, EnterOnNothingMovesTheEchoToTheFirstColumn) {
+    EXPECT_EQ(run({ENTER, "z", ENTER}), SAVE_OPENED);
+    EXPECT_STREQ(file_name, "z");
+    EXPECT_EQ(t_.screen().at(11, 13).character, 'z');
+}
+
+TEST_F(SaveDialog, BackspaceOnNothingOnlyMovesTheCursor) {
+    t_.device.press(BACKSPACE);
+    t_.device.press(ESC);
+    t_.device.on_wait = [&](const TextScreen& screen) {
+        if (t_.device.keys_left() == 1) {
+            EXPECT_EQ(screen.cursor_column, 19);
+        }
+    };
+    EXPECT_EQ(save_article_dialog(), SAVE_ABANDONED);
+    EXPECT_EQ(file_name[0], '\0');
+}
+
+TEST_F(SaveDialog, ExtendedKeyAddsItsScanCodeCharacter) {
+    EXPECT_EQ(run({extended_key(75), ENTER}), SAVE_OPENED);  // Left arrow
+    EXPECT_STREQ(file_name, "K");
+    EXPECT_EQ(files(), std::vector<std::string>{"K"});
+}
+
+TEST_F(SaveDialog, LongNameWrapsAndTheSavingLineStandsTwoRowsBelowIt) {
+    const std::string name(40, 'n');
+    auto keys = typed(name);
+    keys.push_back(ENTER);
+    EXPECT_EQ(run(keys), SAVE_OPENED);
+    EXPECT_EQ(row_text(t_.screen(), 11, 20, 54), std::string(35, 'n'));
+    EXPECT_EQ(panel_row(12), padded(std::string(5, 'n')));
+    EXPECT_EQ(panel_row(14), padded("    >>>>>Saving this article<<<<<"));
+}
+
+TEST_F(SaveDialog, AtMostFiftyNineCharactersAreKept) {
+    auto keys = typed(std::string(59, 'm') + "XY");
+    keys.push_back(ENTER);
+    EXPECT_EQ(run(keys), SAVE_OPENED);
+    EXPECT_EQ(std::string(file_name), std::string(59, 'm'));
+    EXPECT_EQ(t_.screen().at(12, 36).character, 'm');  // the 59th: 35 on the first row, 24 on the next
+    EXPECT_EQ(t_.screen().at(12, 37).character, ' ');  // the ignored ones are taken back
+}
+
+TEST_F(SaveDialog, ExistingFileIsReplaced) {
+    { std::ofstream("old") << "previous contents that are longer than the header, by far, really"; }
+    EXPECT_EQ(run({"o", "l", "d", ENTER}), SAVE_OPENED);
+    EXPECT_TRUE(finish_save());
+    EXPECT_EQ(read_file("old"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n");
+}
+
+TEST_F(SaveDialog, MissingDirectoryShowsTheFailureAndWaitsForAKey) {
+    auto keys = typed("nodir/x");
+    keys.push_back(ENTER);
+    keys.push_back("k");
+    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(t_.device.keys_left(), 0u);
+    EXPECT_EQ(panel_row(12), padded("  Sorry, LinkPaper Magazine"));
+    EXPECT_EQ(panel_row(13), padded("  cannot open nodir/x"));
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(SaveDialog, DirectoryNameCannotBeOpened) {
+    std::filesystem::create_directory("adir");
+    EXPECT_EQ(run({"a", "d", "i", "r", ENTER, "k"}), SAVE_ABANDONED);
+    EXPECT_EQ(panel_row(13), padded("  cannot open adir"));
+    EXPECT_TRUE(std::filesystem::is_directory("adir"));
+}
+
+TEST_F(SaveDialog, FormatDirectivesInTheNameAreShownAsTyped) {
+    auto keys = typed("d/%s%n%x");
+    keys.push_back(ENTER);
+    keys.push_back("k");
+    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(panel_row(13), padded("  cannot open d/%s%n%x"));
+}
+
+TEST_F(SaveDialog, CodePage437CharactersBecomeUtf8InTheFileName) {
+    EXPECT_EQ(run({"\x82", "t", "\x82", ENTER}), SAVE_OPENED);  // é t é
+    EXPECT_TRUE(finish_save());
+    EXPECT_EQ(files(), std::vector<std::string>{"été"});
+}
+
+TEST_F(SaveDialog, WriteFailureIsReportedAndLeavesNoClaimOfASave) {
+    auto keys = typed("/dev/full");
+    keys.push_back(ENTER);
+    keys.push_back("k");
+    ASSERT_EQ(run(keys), SAVE_OPENED);
+    save_file.write(std::string(100000, 'x'));
+    EXPECT_FALSE(finish_save());
+    EXPECT_EQ(t_.device.keys_left(), 0u);
+    EXPECT_EQ(panel_row(6), padded(""));
+    EXPECT_EQ(panel_row(8), padded("  Sorry, LinkPaper Magazine"));
+    EXPECT_EQ(panel_row(9), padded("  could not write /dev/full"));
+    EXPECT_EQ(t_.screen().at(9, 15).attribute, PANEL);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device is never removed
+}
+
+TEST_F(SaveDialog, ReadOnlyDirectoryCannotBeWritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    std::filesystem::create_directory("ro");
+    std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    auto keys = typed("ro/x");
+    keys.push_back(ENTER);
+    keys.push_back("k");
+    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(panel_row(13), padded("  cannot open ro/x"));
+}
+
+}  // namespace

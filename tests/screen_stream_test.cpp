@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/screen_stream.h"
+
+namespace {
+
+struct StreamCase {
+    const char* name;
+    std::string bytes;
+    int row, column;            // expected cursor
+    std::uint8_t attribute;     // expected current attribute
+};
+
+class StreamCases : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamCases, LeavesCursorAndAttribute) {
+    const StreamCase& c = GetParam();
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write(c.bytes);
+    EXPECT_EQ(screen.cursor_row, c.row);
+    EXPECT_EQ(screen.cursor_column, c.column);
+    EXPECT_EQ(stream.attribute(), c.attribute);
+}
+
+const std::string ESC = "\x1B";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, StreamCases,
+    ::testing::Values(
+        StreamCase{"clear_homes", "abc\n\x1B[5;9Hxy\x1B[2J", 1, 1, 0x07},
+        StreamCase{"row_only", "\x1B[6H", 6, 1, 0x07},
+        StreamCase{"row_and_column", "\x1B[12;40H", 12, 40, 0x07},
+        StreamCase{"position_clamped", "\x1B[99;200H", 25, 80, 0x07},
+        StreamCase{"left_255_to_column_1", "\x1B[3;57H\x1B[255D", 3, 1, 0x07},
+        StreamCase{"down_stops_at_25", "\x1B[25;4H\x1B[B", 25, 4, 0x07},
+        StreamCase{"up_stops_at_1", "\x1B[2;4H\x1B[4A", 1, 4, 0x07},
+        StreamCase{"right_default_one", "\x1B[C", 1, 2, 0x07},
+        StreamCase{"right_stops_at_80", "\x1B[72C\x1B[72C", 1, 80, 0x07},
+        StreamCase{"down_n", "\x1B[3B", 4, 1, 0x07},
+        StreamCase{"save_lf_restore", "\x1B[7;33H\x1B[s\n\x1B[u", 7, 33, 0x07},
+        StreamCase{"restore_on_row_24", "\x1B[24;10H\x1B[s\n\x1B[u", 24, 10, 0x07},
+        StreamCase{"eighty_then_lf_skips_a_row", std::string(80, 'x') + "\nz", 3, 2, 0x07},
+        StreamCase{"lf_is_cr_lf", "\x1B[3;30Hab\n", 4, 1, 0x07},
+        StreamCase{"diamond_moves_one", "\x04", 1, 2, 0x07},
+        StreamCase{"dark_grey_then_yellow_keeps_bright", "\x1B[1;30m\x1B[33m", 1, 1, 0x0E},
+        StreamCase{"dark_grey", "\x1B[1;30m", 1, 1, 0x08},
+        StreamCase{"empty_parameter_resets", "\x1B[1;5;31;44m\x1B[0;m", 1, 1, 0x07},
+        StreamCase{"colour_mapping_red_on_blue_blinking", "\x1B[5;31;44m", 1, 1, 0x94},
+        StreamCase{"cyan_on_brown", "\x1B[36;43m", 1, 1, 0x63},
+        StreamCase{"default_foreground", "\x1B[1;32;39m", 1, 1, 0x0F},
+        StreamCase{"unknown_sgr_changes_nothing", "\x1B[31m\x1B[4;32m", 1, 1, 0x04},
+        StreamCase{"unknown_letter_consumed", "\x1B[5;5Hab\x1B[2Kc", 5, 8, 0x07},
+        StreamCase{"private_sequence_consumed_whole", "\x1B[?25hq", 1, 2, 0x07},
+        StreamCase{"escape_without_bracket_consumed_to_letter", "\x1B" "7x", 1, 1, 0x07},
+        StreamCase{"huge_numbers_do_not_overflow", "\x1B[99999999999999;99999999999999H", 25, 80, 0x07},
+        StreamCase{"many_parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 1, 1, 0x07},
+        StreamCase{"home_without_row_is_not_in_table", "\x1B[4;4H\x1B[H", 4, 4, 0x07}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenStream, ClearPaintsCurrentBackground) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("text\x1B[0;37;44m\x1B[2J");
+    for (int row : {1, 13, 25}) {
+        for (int column : {1, 40, 80}) {
+            EXPECT_EQ(screen.at(row, column), (Cell{' ', 0x10}));
+        }
+    }
+}
+
+TEST(ScreenStream, DrawsInCurrentAttributeAndWrapsAtOnce) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("\x1B[1;33m\x1B[2;79HAB");
+    EXPECT_EQ(screen.at(2, 79), (Cell{'A', 0x0E}));
+    EXPECT_EQ(screen.at(2, 80), (Cell{'B', 0x0E}));
+    EXPECT_EQ(screen.cursor_row, 3);
+    EXPECT_EQ(screen.cursor_column, 1);
+}
+
+TEST(ScreenStream, ScrollsAtRow25AndKeepsCursorThere) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("top\x1B[25;1Hbottom\n");
+    EXPECT_EQ(screen.at(24, 1).character, 'b');
+    EXPECT_EQ(screen.at(25, 1).character, ' ');
+    EXPECT_EQ(screen.at(1, 1).character, ' ');  // "top" moved off the screen
+    EXPECT_EQ(screen.cursor_row, 25);
+    EXPECT_EQ(stream.scroll_count(), 1);
+}
+
+TEST(ScreenStream, DrawingRow25Column80Scrolls) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("\x1B[25;80H*");
+    EXPECT_EQ(screen.at(24, 80).character, '*');
+    EXPECT_EQ(screen.cursor_row, 25);
+    EXPECT_EQ(screen.cursor_column, 1);
+}
+
+TEST(ScreenStream, ControlPicturesAreDrawnNotActedOn) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write(std::string("\x02\x04\x06\x0F\x10\x12\x15\x18\x19\x1D\x1E"));
+    EXPECT_EQ(screen.cursor_column, 12);
+    EXPECT_EQ(screen.at(1, 2).character, 0x04);
+}
+
+TEST(ScreenStream, SequenceSplitAcrossWrites) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("\x1B[1");
+    stream.write("0;2");
+    stream.write("0H");
+    EXPECT_EQ(screen.cursor_row, 10);
+    EXPECT_EQ(screen.cursor_column, 20);
+}
+
+TEST(ScreenStream, EmptyPageLeavesCursorOnRow2) {
+    TextScreen screen;
+    ScreenStream stream(screen);
+    stream.write("\x1B[2J\n");
+    EXPECT_EQ(screen.cursor_row, 2);
+    EXPECT_EQ(screen.cursor_column, 1);
+}
+
+TEST(ScreenStream, ArbitraryBytesStayInsideTheGrid) {
+    // A fixed pseudo-random stream of every byte value, with many escapes: nothing may
+    // crash, and the cursor stays on the screen throughout.
+    TextScreen screen;
+    ScreenStream stream(screen);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245 + 12345;
+        char byte = static_cast<char>(state >> 16);
+        if ((state >> 8) % 7 == 0) byte = '\x1B';
+        if ((state >> 8) % 11 == 0) byte = '[';
+        stream.write(std::string_view(&byte, 1));
+        ASSERT_TRUE(screen.cursor_row >= 1 && screen.cursor_row <= 25);
+        ASSERT_TRUE(screen.cursor_column >= 1 && screen.cursor_column <= 80);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// An in-process console for tests: scripted keys, the captured stream, the cells.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "console/scripted_device.h"
+
+struct TestConsole {
+    ScriptedDevice device;
+    Console console{device};
+    ConsoleScope scope{console};
+
+    const TextScreen& screen() const { return console.screen; }
+};
+
+// The characters of one row, columns `from` to `to`, as code page 437 bytes.
+inline std::string row_text(const TextScreen& screen, int row, int from = 1, int to = SCREEN_COLUMNS) {
+    std::string text;
+    for (int column = from; column <= to; ++column) text += static_cast<char>(screen.at(row, column).character);
+    return text;
+}
+
+// An extended key: 0 and its scan code.
+inline std::string extended_key(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
