@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "content/00_main.h"
 #include "content/01_a_announcements.h"
 #include "content/02_e_editors_corner.h"
 #include "content/03_n_pressrack_news.h"
@@ -13,6 +14,7 @@
 #include "content/09_h_humor_and_fun.h"
 #include "content/10_s_software_reviews.h"
 #include "content/11_b_bbs_pressrack_ads.h"
+#include "content/12_closing.h"
 
 namespace {
 
@@ -103,4 +105,49 @@ const MenuItem* find_item(const Section& section, std::uint8_t key) {
         if (section.items[i].key == upper(key)) return &section.items[i];
     }
     return nullptr;
+}
+
+namespace {
+
+std::string lower(char key) { return std::string(1, static_cast<char>(key - 'A' + 'a')); }
+
+std::string page_number(int page) { return (page < 9 ? "0" : "") + std::to_string(page + 1); }
+
+void add_menu(std::vector<CatalogueScreen>& screens, const Section& section, const std::string& prefix) {
+    screens.push_back({prefix + "_menu", section.menu_screen, ScreenRole::MENU});
+    for (int i = 0; i < section.item_count; ++i) {
+        const MenuItem& item = section.items[i];
+        const std::string name = prefix + "_" + lower(item.key);
+        if (item.kind == ITEM_SCREEN) screens.push_back({name, item.screen, ScreenRole::SINGLE_SCREEN});
+        if (item.kind == ITEM_SUBMENU) add_menu(screens, *item.submenu, "gallery");
+        if (item.kind != ITEM_ARTICLE) continue;
+        for (int page = 0; page < item.article->page_count; ++page) {
+            screens.push_back({name + "_" + page_number(page), item.article->pages[page], ScreenRole::ARTICLE_PAGE});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<CatalogueScreen> catalogue_screens() {
+    std::vector<CatalogueScreen> screens = {
+        {"title_logo", main::title_logo_screen, ScreenRole::TITLE},
+        {"title_masthead", main::title_masthead_screen, ScreenRole::TITLE},
+        {"page_one", main::page_one_screen, ScreenRole::PAGE_ONE},
+    };
+    for (const Section& section : SECTIONS) {
+        const std::string prefix = lower(section.section_key);
+        if (section.article == nullptr) {
+            add_menu(screens, section, prefix);
+            continue;
+        }
+        for (int page = 0; page < section.article->page_count; ++page) {
+            screens.push_back({prefix + "_" + page_number(page), section.article->pages[page],
+                               ScreenRole::FIXED_ARTICLE_PAGE});
+        }
+    }
+    screens.push_back({"poem", closing::poem_screen, ScreenRole::CLOSING});
+    screens.push_back({"sysops", closing::sysops_screen, ScreenRole::CLOSING});
+    screens.push_back({"farewell", closing::farewell_screen, ScreenRole::CLOSING});
+    return screens;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "issue/records.h"
 
@@ -20,3 +22,12 @@ const Section& gallery_section();
 const Section* find_section(std::uint8_t key);
 // The item of a menu letter, in either case; null when the menu has none.
 const MenuItem* find_item(const Section& section, std::uint8_t key);
+
+// Every screen the program writes, in catalogue order, with what it is and a name for it.
+enum class ScreenRole { TITLE, PAGE_ONE, MENU, ARTICLE_PAGE, FIXED_ARTICLE_PAGE, SINGLE_SCREEN, CLOSING };
+struct CatalogueScreen {
+    std::string name;  // e.g. "page_one", "s_menu", "s_a_03", "gallery_c"
+    Screen screen;
+    ScreenRole role;
+};
+std::vector<CatalogueScreen> catalogue_screens();

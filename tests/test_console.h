@@ -23,3 +23,13 @@ inline std::string row_text(const TextScreen& screen, int row, int from = 1, int
 
 // An extended key: 0 and its scan code.
 inline std::string extended_key(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+// Whether every cell is the same; the cursor is not compared.
+inline bool same_cells(const TextScreen& a, const TextScreen& b) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            if (!(a.at(row, column) == b.at(row, column))) return false;
+        }
+    }
+    return true;
+}

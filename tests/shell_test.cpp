@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/00_main.h"
+#include "content/12_closing.h"
+#include "help/help_popup.h"
+#include "issue/main_texts.h"
+#include "shell/page_one.h"
+#include "tests/test_console.h"
+
+namespace {
+
+using content::closing::farewell_screen;
+using content::closing::poem_screen;
+using content::closing::sysops_screen;
+using content::main::page_one_screen;
+using content::main::title_logo_screen;
+using content::main::title_masthead_screen;
+
+std::string shown(Screen screen) { return std::string(screen) + "\n"; }
+const std::string RESET_LINE = "\x1B[0;m\n";
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override { quiet_mode = 0; }
+    void TearDown() override { quiet_mode = 0; }
+    int run(std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "linkpaper");
+        return run_linkpaper(static_cast<int>(arguments.size()), arguments.data());
+    }
+    TestConsole t_;
+};
+
+TEST_F(Shell, OnlyExactSlashZeroFirstIsQuiet) {
+    struct Case {
+        std::vector<const char*> arguments;
+        bool quiet;
+    };
+    const Case cases[] = {{{"/0"}, true},        {{"/0", "x"}, true}, {{}, false},      {{"/0x"}, false},
+                          {{"/O"}, false},       {{"-0"}, false},     {{"x", "/0"}, false}, {{"/"}, false}};
+    for (const Case& c : cases) {
+        quiet_mode = 0;
+        TestConsole t;
+        if (!c.quiet) {
+            t.device.press("a");
+            t.device.press("b");
+        }
+        t.device.press("i");
+        EXPECT_EQ(run(c.arguments), 0);
+        const std::string expected =
+            c.quiet ? shown(page_one_screen)
+                    : shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen);
+        EXPECT_EQ(t.device.stream(), expected) << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+        EXPECT_EQ(quiet_mode, c.quiet ? 1 : 0);
+    }
+}
+
+TEST_F(Shell, KeysTypedWhileAScreenIsWrittenAreDropped) {
+    t_.device.type_ahead("i");            // during the logo: must not quit
+    t_.device.press(extended_key(59));    // dismisses the logo; its scan code is dropped
+    t_.device.type_ahead("q");
+    t_.device.press("x");                 // dismisses the masthead
+    t_.device.type_ahead("i");            // during Page One
+    t_.device.press("i");
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(t_.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen));
+}
+
+TEST_F(Shell, QuitShowsTheClosingScreensAndEndsWithTwoResets) {
+    for (const char* key : {"Q", "q"}) {
+        TestConsole t;
+        for (const char* k : {key, "1", "2", "3"}) t.device.press(k);
+        EXPECT_EQ(run({"/0", "ignored"}), 0);
+        EXPECT_EQ(t.device.stream(), shown(page_one_screen) + shown(farewell_screen) + RESET_LINE + RESET_LINE);
+        EXPECT_EQ(t.device.keys_left(), 2u);  // quiet mode: only the farewell waits for a key
+    }
+    quiet_mode = 0;
+    TestConsole t;
+    for (const char* k : {"a", "b", "q", "1", "2", "3"}) t.device.press(k);
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(t.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen) +
+                                     shown(poem_screen) + shown(sysops_screen) + shown(farewell_screen) +
+                                     RESET_LINE + RESET_LINE);
+    EXPECT_EQ(t.device.keys_left(), 0u);
+}
+
+TEST_F(Shell, ExtendedKeyAtThePoemDismissesThePoemAndTheSysOpsScreen) {
+    for (const char* k : {"a", "b", "q"}) t_.device.press(k);
+    t_.device.press(extended_key(59));
+    bool farewell_waited = false;
+    t_.device.on_wait = [&](const TextScreen&) {
+        if (t_.device.keys_left() == 1) farewell_waited = t_.device.stream().ends_with(shown(farewell_screen));
+    };
+    t_.device.press("z");
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(farewell_waited);
+    EXPECT_EQ(t_.device.keys_left(), 0u);
+}
+
+TEST_F(Shell, TwoQuickKeysAfterQuitLeaveOnlyTheFarewellWaiting) {
+    for (const char* k : {"a", "b", "q"}) t_.device.press(k);
+    t_.device.type_ahead("x");
+    t_.device.type_ahead("y");
+    t_.device.press("z");
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(t_.device.keys_left(), 0u);
+    EXPECT_TRUE(t_.device.stream().ends_with(shown(farewell_screen) + RESET_LINE + RESET_LINE));
+}
+
+TEST_F(Shell, InstantQuitWritesNothingMore) {
+    t_.device.press("I");
+    t_.device.press("x");
+    EXPECT_EQ(run({"/0"}), 0);
+    EXPECT_EQ(t_.device.stream(), shown(page_one_screen));
+}
+
+TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
+    t_.device.press("x");
+    t_.device.press(extended_key(59));
+    t_.device.press("e");  // closes the box, selects nothing
+    t_.device.press("i");
+    TextScreen page_one;
+    bool box_checked = false;
+    t_.device.on_wait = [&](const TextScreen& screen) {
+        if (t_.device.keys_left() == 4) page_one = screen;
+        if (t_.device.keys_left() == 2) {
+            box_checked = true;
+            for (int row = 4; row <= 20; ++row) {
+                for (int column = 17; column <= 65; ++column) {
+                    const std::size_t at = static_cast<std::size_t>((row - 4) * 49 + column - 17);
+                    ASSERT_EQ(screen.at(row, column), (Cell{static_cast<std::uint8_t>(HELP_TEXT_PAGE_ONE[at]), 0x30}));
+                }
+            }
+            for (int column = 17; column <= 65; ++column) ASSERT_EQ(screen.at(21, column), page_one.at(21, column));
+        }
+        if (t_.device.keys_left() == 1) EXPECT_TRUE(same_cells(screen, page_one));
+    };
+    EXPECT_EQ(run({"/0"}), 0);
+    EXPECT_TRUE(box_checked);
+    EXPECT_EQ(t_.device.stream(), shown(page_one_screen));
+}
+
+TEST_F(Shell, OtherExtendedKeysAndQuietF1ChangeNothing) {
+    for (const std::string& key : {extended_key(60), extended_key(81), extended_key(72), std::string("\r"),
+                                   std::string("\x1B"), std::string("9"), std::string("\xC1"), std::string("z")}) {
+        t_.device.press(key);
+    }
+    t_.device.press(extended_key(59));
+    t_.device.press("i");
+    EXPECT_EQ(run({"/0"}), 0);  // quiet: F1 too shows nothing and reads no key
+    EXPECT_EQ(t_.device.stream(), shown(page_one_screen));
+    EXPECT_EQ(t_.device.keys_left(), 0u);
+}
+
+TEST_F(Shell, ReturningFromASectionWritesPageOneAgain) {
+    for (const char* k : {"e", "r", "A", "\x1B", "n", "l", "d", "i"}) t_.device.press(k);
+    EXPECT_EQ(run({"/0"}), 0);
+    const std::string& stream = t_.device.stream();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = stream.find(page_one_screen, at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 4u);
+    EXPECT_TRUE(stream.ends_with(shown(page_one_screen)));
+}
+
+}  // namespace
