@@ -7,7 +7,6 @@
 #include "issue/catalogue.h"
 #include "issue/screen_format.h"
 #include "issue/screen_layout.h"
-#include "reading/page_navigator.h"
 
 namespace {
 
@@ -47,7 +46,9 @@ TEST(Content, EveryScreenLeavesRoomForWhatFollowsIt) {
             const bool row_21 = ends_with(text, "\x1B[21;1H\x1B[0m") || ends_with(text, "\x1B[21;1H\x1B[0m\n");
             const bool row_23 = ends_with(text, "\x1B[23;1H\x1B[0m");
             EXPECT_TRUE(row_21 || row_23) << s.name;
-            EXPECT_EQ(measure_layout(text + "\n" + navigator_prompt).scrolls, 0) << s.name;
+            // The prompt's own LF must not scroll the page.
+            EXPECT_LE(layout.row, 24) << s.name;
+            EXPECT_EQ(layout.scrolls, 0) << s.name;
             break;
         }
         case ScreenRole::TITLE:

@@ -74,6 +74,7 @@ TEST_F(Menu, EveryItemOfEveryMenuOpensWhatTheCatalogueSays) {
 TEST_F(Menu, ArticlesAreReadToTheirLastPage) {
     const Section& s = *find_section('S');
     const Article& a = *find_item(s, 'A')->article;
+    t_.device.press("a");
     for (int i = 0; i < a.page_count; ++i) t_.device.press("d");
     t_.device.press(ESC);
     run(s);
@@ -124,7 +125,9 @@ TEST_F(Menu, HelpShowsOverTheMenuAndNothingIsWrittenAgain) {
     t_.device.on_wait = [&](const TextScreen& screen) {
         if (t_.device.keys_left() == 4) menu_only = screen;
         if (t_.device.keys_left() == 2) saw_box = screen.at(5, 17).attribute == 0x30 && screen.at(5, 18).character == 0xC9;
-        if (t_.device.keys_left() == 1) EXPECT_TRUE(same_cells(screen, menu_only));
+        if (t_.device.keys_left() == 1) {
+            EXPECT_TRUE(same_cells(screen, menu_only));
+        }
     };
     run(section);
     EXPECT_TRUE(saw_box);

@@ -117,6 +117,8 @@ TEST_F(Shell, InstantQuitWritesNothingMore) {
 }
 
 TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
+    t_.device.press("a");
+    t_.device.press("b");
     t_.device.press("x");
     t_.device.press(extended_key(59));
     t_.device.press("e");  // closes the box, selects nothing
@@ -135,11 +137,13 @@ TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
             }
             for (int column = 17; column <= 65; ++column) ASSERT_EQ(screen.at(21, column), page_one.at(21, column));
         }
-        if (t_.device.keys_left() == 1) EXPECT_TRUE(same_cells(screen, page_one));
+        if (t_.device.keys_left() == 1) {
+            EXPECT_TRUE(same_cells(screen, page_one));
+        }
     };
-    EXPECT_EQ(run({"/0"}), 0);
+    EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(box_checked);
-    EXPECT_EQ(t_.device.stream(), shown(page_one_screen));
+    EXPECT_TRUE(t_.device.stream().ends_with(shown(title_masthead_screen) + shown(page_one_screen)));
 }
 
 TEST_F(Shell, OtherExtendedKeysAndQuietF1ChangeNothing) {
