@@ -5,6 +5,9 @@
 //   linkpaper-screen --colour FILE        print the grid with ANSI colours
 //   linkpaper-screen --ans OUT FILE       write the screen as a code page 437 .ans file
 //   linkpaper-screen --check FILE...      list every fault, the layout and the size of each
+//   linkpaper-screen --export DIR         write every screen of the issue, in catalogue order,
+//                                         as numbered code page 437 .ans files
+//   linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
 #include <unistd.h>
 
 #include <clocale>
@@ -16,7 +19,10 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/scripted_device.h"
 #include "console/terminal_device.h"
+#include "issue/catalogue.h"
+#include "tools/test_card.h"
 #include "issue/screen_layout.h"
 #include "issue/screen_source.h"
 
@@ -79,23 +85,44 @@ int check(const std::vector<std::string>& files) {
     return faulty == 0 ? 0 : 1;
 }
 
-int show(const std::string& file, bool colour) {
-    ConvertedScreen converted;
-    if (!read_source(file, converted)) return 1;
+// Draws into the cells with `draw`; shows them in the terminal until a key, or prints them.
+template <typename Draw>
+int show_cells(bool colour, Draw draw) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !colour) {
         std::setlocale(LC_ALL, "");
         TerminalDevice device;
         Console console(device);
         ConsoleScope scope(console);
-        show_screen(converted.bytes.c_str());
+        draw(console);
         console_read_key();
         return 0;
     }
-    TextScreen screen;
-    ScreenStream stream(screen);
-    stream.write(converted.bytes);
-    stream.write("\n");
-    print_grid(screen, colour);
+    ScriptedDevice device;
+    Console console(device);
+    ConsoleScope scope(console);
+    draw(console);
+    print_grid(console.screen, colour);
+    return 0;
+}
+
+int show(const std::string& file, bool colour) {
+    ConvertedScreen converted;
+    if (!read_source(file, converted)) return 1;
+    return show_cells(colour, [&](Console&) { show_screen(converted.bytes.c_str()); });
+}
+
+int export_issue(const std::string& directory) {
+    int number = 0;
+    for (const CatalogueScreen& screen : catalogue_screens()) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%03d_", ++number);
+        std::ofstream ans(directory + "/" + prefix + screen.name + ".ans", std::ios::binary);
+        ans << screen.screen;
+        if (!ans) {
+            std::cerr << directory << ": cannot write " << screen.name << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -116,7 +143,13 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
     if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2]);
+    if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1]);
+    if (arguments.size() >= 1 && arguments[0] == "--test-card") {
+        return show_cells(arguments.size() == 2 && arguments[1] == "--colour",
+                          [](Console& console) { draw_test_card(console.screen); });
+    }
     if (arguments.size() == 1) return show(arguments[0], false);
-    std::cerr << "usage: linkpaper-screen [--colour] FILE | --ans OUT FILE | --check FILE...\n";
+    std::cerr << "usage: linkpaper-screen [--colour] FILE | --ans OUT FILE | --check FILE... | --export DIR |"
+                 " --test-card [--colour]\n";
     return 2;
 }

@@ -1,0 +1,239 @@
+// The real programs in a real terminal (tmux) and in stream mode, read back from outside.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/terminal_palette.h"
+#include "content/00_main.h"
+#include "tests/temp_dir.h"
+#include "tools/test_card.h"
+
+namespace {
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// One cell as tmux reports it.
+struct SeenCell {
+    std::string glyph = " ";
+    int foreground = 0;  // PC colours, 0-15 and 0-7
+    int background = 0;
+    bool blink = false;
+    bool reported = false;  // false for the trailing blanks tmux leaves out
+};
+
+int pc_colour_of(int xterm) {
+    for (int colour = 0; colour < 16; ++colour) {
+        if (terminal_colour(colour, ColourDepth::XTERM_256) == xterm) return colour;
+    }
+    return -1;
+}
+
+// Parses `capture-pane -e -p`: UTF-8 text and the SGR sequences tmux writes.
+std::vector<std::vector<SeenCell>> parse_capture(const std::string& capture, int width) {
+    std::vector<std::vector<SeenCell>> rows;
+    SeenCell pen;
+    std::vector<SeenCell> row;
+    for (std::size_t at = 0; at < capture.size();) {
+        if (capture[at] == '\n') {
+            row.resize(static_cast<std::size_t>(width));
+            rows.push_back(row);
+            row.clear();
+            ++at;
+        } else if (capture[at] == '\x1B') {
+            const std::size_t end = capture.find('m', at);
+            std::vector<int> values;
+            std::string field;
+            for (char c : capture.substr(at + 2, end - at - 2) + ";") {
+                if (c == ';') {
+                    values.push_back(field.empty() ? 0 : std::stoi(field));
+                    field.clear();
+                } else {
+                    field += c;
+                }
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const int v = values[i];
+                if (v == 0) pen = SeenCell{};
+                if (v == 5) pen.blink = true;
+                if (v == 39) pen.foreground = 0;
+                if (v == 49) pen.background = 0;
+                if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+                    (v == 38 ? pen.foreground : pen.background) = pc_colour_of(values[i + 2]);
+                    i += 2;
+                }
+            }
+            at = end + 1;
+        } else {
+            const auto decoded = cp437::decode_utf8(std::string_view(capture).substr(at));
+            const std::size_t length = decoded ? decoded->length : 1;
+            SeenCell cell = pen;
+            cell.glyph = capture.substr(at, length);
+            cell.reported = true;
+            row.push_back(cell);
+            at += length;
+        }
+    }
+    return rows;
+}
+
+class Tmux {
+public:
+    Tmux(int width, int height, const std::string& command, const std::string& term = "tmux-256color")
+        : socket_("lptest" + std::to_string(getpid()) + "_" + std::to_string(counter_++)) {
+        { std::ofstream(dir_.file("tmux.conf")) << "set -g default-terminal \"" << term << "\"\n"; }
+        status_file_ = dir_.file("status");
+        const std::string wrapped = "env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 60";
+        tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) + " -y " +
+             std::to_string(height) + " -s t '" + wrapped + "'");
+    }
+    ~Tmux() { tmux("kill-server"); }
+
+    std::string tmux(const std::string& arguments) const {
+        return run_command("tmux -L " + socket_ + " " + arguments + " 2>&1");
+    }
+    void keys(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+    std::string capture() const { return tmux("capture-pane -e -p -t t"); }
+    std::string plain() const { return tmux("capture-pane -p -t t"); }
+    std::string format(const std::string& what) const {
+        std::string value = tmux("display -p -t t '" + what + "'");
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+    // Waits until the pane shows `text`; false after a few seconds.
+    bool wait_for(const std::string& text) const {
+        for (int i = 0; i < 100; ++i) {
+            if (plain().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string status() const { return read_file(status_file_); }
+    std::string pane_pid() const { return format("#{pane_pid}"); }
+
+private:
+    static inline int counter_ = 0;
+    TempDir dir_;
+    std::string socket_;
+    std::string status_file_;
+};
+
+void expect_grid_shown(const Tmux& tmux, const TextScreen& grid, int width, int top, int left) {
+    const auto rows = parse_capture(tmux.capture(), width);
+    ASSERT_GE(rows.size(), static_cast<std::size_t>(top + 25));
+    int mismatches = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const Cell& cell = grid.at(row, column);
+            const SeenCell& seen = rows[top + row - 1][left + column - 1];
+            const std::string glyph(cp437::to_utf8(cell.character));
+            if (!seen.reported) {
+                if (glyph != " " && glyph != "\u00A0" && ++mismatches < 5) ADD_FAILURE() << row << "," << column << " missing";
+                continue;
+            }
+            const bool same = seen.glyph == glyph && seen.foreground == (cell.attribute & 15) &&
+                              seen.background == ((cell.attribute >> 4) & 7) && seen.blink == ((cell.attribute & 0x80) != 0);
+            if (!same && ++mismatches < 5) {
+                ADD_FAILURE() << "cell " << row << "," << column << ": saw '" << seen.glyph << "' " << seen.foreground
+                              << "/" << seen.background << " want '" << glyph << "' " << (cell.attribute & 15) << "/"
+                              << ((cell.attribute >> 4) & 7);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(tmux.format("#{cursor_y} #{cursor_x}"),
+              std::to_string(top + grid.cursor_row - 1) + " " + std::to_string(left + grid.cursor_column - 1));
+}
+
+TEST(Terminal, TestCardShowsEveryColourAndGlyphAtTheGridsCells) {
+    TextScreen card;
+    draw_test_card(card);
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{80, 25}, Size{100, 30}}) {
+        Tmux tmux(size.width, size.height, LINKPAPER_SCREEN " --test-card");
+        ASSERT_TRUE(tmux.wait_for("blinking"));
+        expect_grid_shown(tmux, card, size.width, (size.height - 25) / 2, (size.width - 80) / 2);
+        tmux.keys("x");
+        ASSERT_TRUE(tmux.wait_for("ENDED"));
+        EXPECT_EQ(tmux.status(), "0\n");
+        EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    }
+}
+
+TEST(Terminal, TooSmallTerminalShowsTheSizeItNeeds) {
+    Tmux tmux(60, 20, LINKPAPER_SCREEN " --test-card");
+    ASSERT_TRUE(tmux.wait_for("needs a terminal of 80 x 25"));
+    EXPECT_NE(tmux.plain().find("This one is 60 x 20"), std::string::npos);
+    tmux.tmux("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(tmux.wait_for("blinking"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+}
+
+TEST(Terminal, SigtermGivesTheTerminalBack) {
+    Tmux tmux(80, 25, LINKPAPER_BINARY " /0");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+    run_command("pkill -TERM -f '^" LINKPAPER_BINARY " /0'");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "143\n");
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+}
+
+TEST(Terminal, PageOneHelpAndQuit) {
+    Tmux tmux(80, 25, LINKPAPER_BINARY);
+    // Keys typed before a screen is drawn are dropped, so each waits for its screen.
+    ASSERT_TRUE(tmux.wait_for("\u258C"));  // the logo's half blocks
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Marla Quince"));  // the masthead
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    const std::string page_one = tmux.capture();
+    EXPECT_NE(tmux.plain().find("Press a  [HIGHLIGHTED]  key or [Q] to return to your system"), std::string::npos);
+    tmux.keys("F1");
+    ASSERT_TRUE(tmux.wait_for("Welcome To LinkPaper Magazine"));
+    EXPECT_NE(tmux.plain().find("[I] for INSTANT QUIT"), std::string::npos);
+    tmux.keys("z");
+    for (int i = 0; i < 50 && tmux.capture() != page_one; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(tmux.capture(), page_one);
+    tmux.keys("q x x");  // the closing screens keep keys typed ahead
+    ASSERT_TRUE(tmux.wait_for("Please strike a key to return to DOS"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "0\n");
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+}
+
+TEST(StreamMode, WritesTheScreenBytesWithCrLfAndEndsAtTheEndOfInput) {
+    const std::string output = run_command("printf '' | " LINKPAPER_BINARY " /0; echo \"status $?\"");
+    std::string expected;
+    for (const char* at = content::main::page_one_screen; *at; ++at) {
+        if (*at == '\n') expected += '\r';
+        expected += *at;
+    }
+    EXPECT_EQ(output, expected + "\r\nstatus 0\n");
+    const std::string tour = run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 14 | od -An -c; echo \"status $?\"");
+    EXPECT_NE(tour.find("status 0"), std::string::npos);
+    EXPECT_NE(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 7").find("\x1B[0;m\r\n"), std::string::npos);
+}
+
+}  // namespace
