@@ -237,3 +237,97 @@ TEST(StreamMode, WritesTheScreenBytesWithCrLfAndEndsAtTheEndOfInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
+    Tmux tmux(80, 25, LINKPAPER_BINARY " /0x");  // not quiet: "/0x" is not the option
+    ASSERT_TRUE(tmux.wait_for("\u258C"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Marla Quince"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    const std::string prompt = "<D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
+    tmux.keys("s");
+    ASSERT_TRUE(tmux.wait_for("[A]"));
+    tmux.keys("a");
+    ASSERT_TRUE(tmux.wait_for(prompt));
+    const std::string page_1 = tmux.plain();
+    // The prompt stands on the last row, under the page.
+    EXPECT_EQ(tmux.plain().find(prompt), tmux.plain().rfind('\n', tmux.plain().size() - 2) + 4);
+    tmux.keys("NPage");
+    ASSERT_TRUE(tmux.wait_for("Setup"));  // page 2 of the review is about setting it up
+    const std::string page_2 = tmux.plain();
+    EXPECT_NE(page_2, page_1);
+    tmux.keys("PPage");
+    for (int i = 0; i < 50 && tmux.plain() != page_1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(tmux.plain(), page_1);
+    tmux.keys("End");
+    ASSERT_TRUE(tmux.wait_for("Verdict"));
+    tmux.keys("Home");
+    for (int i = 0; i < 50 && tmux.plain() != page_1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(tmux.plain(), page_1);
+    tmux.keys("F1");
+    ASSERT_TRUE(tmux.wait_for("LinkPaper Help!"));
+    tmux.keys("k");
+    for (int i = 0; i < 50 && tmux.plain() != page_1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(tmux.plain(), page_1);
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("r");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    tmux.keys("n");
+    ASSERT_TRUE(tmux.wait_for(prompt));
+    tmux.keys("F2");
+    ASSERT_TRUE(tmux.wait_for("Hit any key to continue. . ."));
+    const auto rows = parse_capture(tmux.capture(), 80);
+    EXPECT_EQ(rows[7][15].glyph, "S");  // "Sorry." at row 8, column 16
+    EXPECT_EQ(rows[7][15].background, 7);
+    EXPECT_EQ(rows[4][11].background, 4);  // the red border
+    tmux.keys("k");
+    ASSERT_TRUE(tmux.wait_for(prompt));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    tmux.keys("i");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "0\n");
+}
+
+TEST(Terminal, SavingAnArticleWritesADosTextFile) {
+    TempDir dir;
+    Tmux tmux(80, 25, "sh -c \"cd " + dir.path.string() + " && " LINKPAPER_BINARY " /0x\"");
+    ASSERT_TRUE(tmux.wait_for("\u258C"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Marla Quince"));
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    tmux.keys("s");
+    ASSERT_TRUE(tmux.wait_for("[A]"));
+    tmux.keys("a");
+    ASSERT_TRUE(tmux.wait_for("<ESC>Quit this article"));
+    const std::string page_1 = tmux.plain();
+    tmux.keys("NPage");
+    ASSERT_TRUE(tmux.wait_for("Setup"));
+    tmux.keys("F2");
+    ASSERT_TRUE(tmux.wait_for("( ESC to abort )"));
+    EXPECT_NE(tmux.plain().find("Save this article as :"), std::string::npos);
+    tmux.keys("r e v i e w . t x t");
+    ASSERT_TRUE(tmux.wait_for("review.txt"));
+    const auto rows = parse_capture(tmux.capture(), 80);
+    EXPECT_EQ(rows[10][19].glyph, "r");  // the name from row 11, column 20
+    EXPECT_EQ(rows[10][19].background, 7);
+    EXPECT_EQ(rows[4][11].background, 4);
+    tmux.keys("Enter");
+    for (int i = 0; i < 50 && tmux.plain() != page_1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(tmux.plain(), page_1);  // back at the first page
+    const std::string saved = read_file(dir.file("review.txt"));
+    EXPECT_TRUE(saved.starts_with("Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n"));
+    EXPECT_NE(saved.find("\r\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find('\x1B'), std::string::npos);
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+}
+
+}  // namespace
