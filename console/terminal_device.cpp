@@ -27,6 +27,7 @@ char crash_restore[256];
 std::size_t crash_restore_length = 0;
 termios original_modes;
 bool have_original_modes = false;
+int terminal_output_fd = STDOUT_FILENO;
 
 constexpr int NOTED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -39,8 +40,8 @@ void note_signal(int number) {
 }
 
 void restore_after_crash(int number) {
-    [[maybe_unused]] ssize_t ignored = ::write(STDOUT_FILENO, crash_restore, crash_restore_length);
-    if (have_original_modes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &original_modes);
+    [[maybe_unused]] ssize_t ignored = ::write(terminal_output_fd, crash_restore, crash_restore_length);
+    if (have_original_modes) tcsetattr(terminal_output_fd, TCSAFLUSH, &original_modes);
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -71,10 +72,12 @@ constexpr int GRID_PAIR_COUNT = 16 * 8;
 
 }  // namespace
 
-TerminalDevice::TerminalDevice() {
-    have_original_modes = tcgetattr(STDIN_FILENO, &original_modes) == 0;
+TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output) : input_fd_(fileno(input)) {
+    have_original_modes = tcgetattr(input_fd_, &original_modes) == 0;
+    terminal_output_fd = fileno(output);
     unicode_ = locale_is_utf8();
-    initscr();
+    terminal_ = newterm(nullptr, output, input);
+    set_term(terminal_);
     cbreak();  // Ctrl-C and Ctrl-Z stay signals, as they were for the DOS program
     noecho();
     nonl();
@@ -116,6 +119,7 @@ TerminalDevice::TerminalDevice() {
 
 TerminalDevice::~TerminalDevice() {
     endwin();
+    delscreen(terminal_);
     for (int number : NOTED_SIGNALS) signal(number, SIG_DFL);
     for (int number : CRASH_SIGNALS) signal(number, SIG_DFL);
     for (int& fd : signal_pipe) {
@@ -238,7 +242,7 @@ std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
     take_waiting_keys();
     if (keys_.empty()) draw(screen);
     while (keys_.empty()) {
-        pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+        pollfd waits[2] = {{input_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         if (poll(waits, 2, -1) < 0) continue;
         if (waits[1].revents & POLLIN) handle_signals(screen);
         if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -3,15 +3,20 @@
 // the terminal given back as it was on every way out.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <string>
 
 #include "console/console.h"
 #include "console/terminal_palette.h"
 
+struct screen;
+typedef struct screen SCREEN;
+
 class TerminalDevice : public ConsoleDevice {
 public:
-    TerminalDevice();
+    // `input` and `output` are the terminal (standard input and output for the reader).
+    TerminalDevice(std::FILE* input, std::FILE* output);
     ~TerminalDevice() override;
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -20,14 +25,17 @@ public:
     void write_stream(std::string_view) override {}
     bool key_ready() override;
     std::uint8_t read_key(const TextScreen& screen) override;
+    // Brings the terminal up to date with the cells: only what changed is sent.
+    void draw(const TextScreen& screen);
 
 private:
-    void draw(const TextScreen& screen);
     void draw_size_notice();
     void take_waiting_keys();
     void handle_signals(const TextScreen& screen);
     short colour_pair(std::uint8_t attribute) const;
 
+    SCREEN* terminal_ = nullptr;
+    int input_fd_;
     ColourDepth depth_ = ColourDepth::EIGHT;
     bool has_colour_ = false;
     bool unicode_ = true;

@@ -24,7 +24,7 @@ int run_on(ConsoleDevice& device, int argc, char** argv) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-        TerminalDevice terminal;
+        TerminalDevice terminal(stdin, stdout);
         return run_on(terminal, argc, argv);
     }
     StreamDevice stream(STDIN_FILENO, STDOUT_FILENO);

@@ -90,7 +90,7 @@ template <typename Draw>
 int show_cells(bool colour, Draw draw) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !colour) {
         std::setlocale(LC_ALL, "");
-        TerminalDevice device;
+        TerminalDevice device(stdin, stdout);
         Console console(device);
         ConsoleScope scope(console);
         draw(console);
