@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds everything and runs every test: the optimised build, then the sanitizer build.
+# Builds everything and runs every test: the optimised build, the sanitizer build, then each
+# fuzz target for a few seconds from its seed corpus.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +9,6 @@ for preset in release sanitize; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+cmake --preset fuzz
+cmake --build --preset fuzz
+tests/fuzz/run_fuzzers.sh build/fuzz 7

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -112,6 +113,8 @@ int show(const std::string& file, bool colour) {
 }
 
 int export_issue(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
     int number = 0;
     for (const CatalogueScreen& screen : catalogue_screens()) {
         char prefix[16];
