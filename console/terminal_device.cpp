@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <term.h>
 #include <termios.h>
@@ -209,14 +210,17 @@ void TerminalDevice::handle_signals(const TextScreen& screen) {
     while (::read(signal_pipe[0], &number, 1) == 1) {
         switch (number) {
         case SIGWINCH:
-        case SIGCONT:
+        case SIGCONT: {
             // The size may have changed, or the shell drew over us while we were stopped.
-            endwin();
-            refresh();
+            winsize size{};
+            if (ioctl(input_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+                resize_term(size.ws_row, size.ws_col);
+            }
             clearok(curscr, TRUE);
             shown_valid_ = false;
             draw(screen);
             break;
+        }
         case SIGTSTP:
             endwin();
             signal(SIGTSTP, SIG_DFL);

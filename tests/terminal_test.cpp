@@ -99,7 +99,9 @@ public:
         : socket_("lptest" + std::to_string(getpid()) + "_" + std::to_string(counter_++)) {
         { std::ofstream(dir_.file("tmux.conf")) << "set -g default-terminal \"" << term << "\"\n"; }
         status_file_ = dir_.file("status");
-        const std::string wrapped = "env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 60";
+        // The shell ignores Ctrl-C itself, so that it lives to report the reader's status.
+        const std::string wrapped =
+            "trap \"\" INT; env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 60";
         tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) + " -y " +
              std::to_string(height) + " -s t '" + wrapped + "'");
     }
@@ -328,6 +330,182 @@ TEST(Terminal, SavingAnArticleWritesADosTextFile) {
     ASSERT_TRUE(tmux.wait_for("[F]"));
     tmux.keys("i");
     ASSERT_TRUE(tmux.wait_for("ENDED"));
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for Page One; a reader started without "/0" is first taken past its title screens.
+void start_at_page_one(const Tmux& tmux, bool quiet = true) {
+    if (!quiet) {
+        ASSERT_TRUE(tmux.wait_for("\u258C"));
+        tmux.keys("x");
+        ASSERT_TRUE(tmux.wait_for("Marla Quince"));
+        tmux.keys("x");
+    }
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+}
+
+// The same picture: glyphs, colours and blink cell by cell, however tmux spells the SGR.
+bool same_picture(const std::string& a, const std::string& b) {
+    const auto first = parse_capture(a, 80);
+    const auto second = parse_capture(b, 80);
+    if (first.size() != second.size()) return false;
+    for (std::size_t row = 0; row < first.size(); ++row) {
+        for (std::size_t column = 0; column < 80; ++column) {
+            const SeenCell& x = first[row][column];
+            const SeenCell& y = second[row][column];
+            if (x.glyph != y.glyph || x.background != y.background || x.blink != y.blink) return false;
+            if (x.glyph != " " && x.foreground != y.foreground) return false;
+        }
+    }
+    return true;
+}
+
+void wait_until_shown(const Tmux& tmux, const std::string& capture) {
+    for (int i = 0; i < 100 && !same_picture(tmux.capture(), capture); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
+    Tmux tmux(80, 25, LINKPAPER_BINARY " /0x");
+    start_at_page_one(tmux, false);
+    struct Stop {
+        const char* keys;
+        const char* shows;
+    };
+    // Keys typed before a screen is drawn are dropped, so each key waits for its screen.
+    const Stop stops[] = {{"s", "[A]"}, {"a", "<ESC>Quit"}, {"F1", "LinkPaper Help!"}, {"F2", "( ESC to abort )"}};
+    for (const Stop& stop : stops) {
+        if (std::string(stop.keys) == "F2") {
+            tmux.keys("k");  // closes the help box
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        tmux.keys(stop.keys);
+        ASSERT_TRUE(tmux.wait_for(stop.shows));
+        const std::string before = tmux.capture();
+        for (int i = 0; i < 12; ++i) {
+            tmux.tmux("resize-window -t t -x " + std::to_string(50 + i * 7) + " -y " + std::to_string(15 + i * 2));
+        }
+        tmux.tmux("resize-window -t t -x 80 -y 25");
+        wait_until_shown(tmux, before);
+        EXPECT_TRUE(same_picture(tmux.capture(), before)) << stop.keys;
+    }
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[A]"));
+    tmux.keys("i");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "0\n");
+}
+
+TEST(TerminalEvents, SignalsAtEveryScreenRestoreTheTerminalAndEndWithTheSignal) {
+    struct Step {
+        const char* key;
+        const char* shows;
+    };
+    using Screen = std::vector<Step>;
+    const Screen screens[] = {{},
+                              {{"w", "[C]"}},
+                              {{"w", "[C]"}, {"a", "<ESC>Quit"}},
+                              {{"F1", "Welcome To"}},
+                              {{"v", "[C]"}, {"a", "<ESC>Quit"}, {"F2", "( ESC to abort )"}},
+                              {{"q", "Night Carrier"}}};
+    struct Signal {
+        const char* how;
+        const char* status;
+    };
+    const Signal signals[] = {{"C-c", "130\n"}, {"TERM", "143\n"}, {"HUP", "129\n"}};
+    for (const Screen& screen : screens) {
+        for (const Signal& signal : signals) {
+            Tmux tmux(80, 25, LINKPAPER_BINARY " /0x");
+            start_at_page_one(tmux, false);
+            std::string where = "Page One";
+            for (const Step& step : screen) {
+                tmux.keys(step.key);
+                ASSERT_TRUE(tmux.wait_for(step.shows)) << step.key;
+                where = step.shows;
+            }
+            if (std::string(signal.how) == "C-c") {
+                tmux.keys("C-c");
+            } else {
+                run_command(std::string("pkill -") + signal.how + " -f '^" LINKPAPER_BINARY " /0x'");
+            }
+            ASSERT_TRUE(tmux.wait_for("ENDED")) << where << " " << signal.how;
+            EXPECT_EQ(tmux.status(), signal.status) << where << " " << signal.how;
+            EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+            EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+        }
+    }
+}
+
+TEST(TerminalEvents, ClosingThePaneEndsTheProcess) {
+    Tmux tmux(80, 25, LINKPAPER_BINARY " /0 closing-pane-test");
+    start_at_page_one(tmux);
+    tmux.tmux("kill-pane -t t");
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = run_command("pgrep -f 'closing-pane-test' | grep -v $$ || true").empty();
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(TerminalEvents, SuspendAndResumeBringTheScreenBack) {
+    Tmux tmux(80, 25, "bash --norc --noprofile -i");
+    tmux.keys("'" LINKPAPER_BINARY " /0' Enter");
+    start_at_page_one(tmux);
+    const std::string page_one = tmux.capture();
+    tmux.keys("C-z");
+    ASSERT_TRUE(tmux.wait_for("Stopped"));
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    tmux.keys("fg Enter");
+    wait_until_shown(tmux, page_one);
+    EXPECT_TRUE(same_picture(tmux.capture(), page_one));
+    tmux.keys("i");
+    tmux.keys("exit Enter");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+}
+
+TEST(TerminalEvents, EightColourTerminalUsesBoldForBrightColours) {
+    Tmux tmux(80, 25, LINKPAPER_SCREEN " --test-card", "xterm");
+    ASSERT_TRUE(tmux.wait_for("blinking"));
+    const std::string capture = tmux.capture();
+    EXPECT_EQ(capture.find("38;5;"), std::string::npos);
+    const auto rows = parse_capture(capture, 80);
+    EXPECT_EQ(rows[0][0].glyph, "A");
+    EXPECT_NE(capture.find("\x1B[1m"), std::string::npos);  // bright foregrounds
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "0\n");
+}
+
+TEST(TerminalEvents, LocaleWithoutUtf8DrawsPlainAsciiStandIns) {
+    Tmux tmux(80, 25, "env LANG=C LC_ALL=C " LINKPAPER_SCREEN " --test-card");
+    ASSERT_TRUE(tmux.wait_for("blinking"));
+    const std::string plain = tmux.plain();
+    for (unsigned char c : plain) EXPECT_LT(c, 0x80);
+    EXPECT_NE(plain.find("++++-++++++++=++"), std::string::npos);  // box drawing as + - =
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+}
+
+TEST(StreamMode, InputEndingAnywhereEndsCleanly) {
+    const char* inputs[] = {
+        "\\000",                          // in the middle of an extended key on Page One
+        "s\\000",                         // in a menu
+        "sa\\000",                        // in the navigator
+        "sa\\000\\074ab",                 // inside the save dialog
+        "sa\\000\\073",                   // inside the help box
+        "n\\000\\074",                    // at the save-unavailable notice
+        "q",                              // at the farewell
+    };
+    for (const char* input : inputs) {
+        const std::string output =
+            run_command(std::string("printf '") + input + "' | " LINKPAPER_BINARY " >/dev/null; echo \"status $?\"");
+        EXPECT_EQ(output, "status 0\n") << input;
+    }
 }
 
 }  // namespace
