@@ -69,11 +69,16 @@ bool locale_is_utf8() {
     return codeset != nullptr && std::string_view(codeset) == "UTF-8";
 }
 
-constexpr int GRID_PAIR_COUNT = 16 * 8;
+std::string terminal_capability(const char* name) {
+    const char* text = tigetstr(const_cast<char*>(name));
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "";
+    return text;
+}
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output) : input_fd_(fileno(input)) {
+TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output)
+    : input_fd_(fileno(input)), output_fd_(fileno(output)) {
     have_original_modes = tcgetattr(input_fd_, &original_modes) == 0;
     terminal_output_fd = fileno(output);
     unicode_ = locale_is_utf8();
@@ -85,27 +90,20 @@ TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output) : input_fd_(
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
-    if (has_colors()) {
-        start_color();
-        if (COLORS >= 256 && COLOR_PAIRS >= GRID_PAIR_COUNT) {
-            depth_ = ColourDepth::XTERM_256;
-        } else if (COLORS >= 16 && COLOR_PAIRS >= GRID_PAIR_COUNT) {
-            depth_ = ColourDepth::SIXTEEN;
-        }
-        has_colour_ = COLOR_PAIRS >= 64;
-        // Pair 0 is black on black, so that every pair the grid needs fits in 64 or 128.
-        const int black = terminal_colour(0, depth_);
-        assume_default_colors(black, black);
-        const int colours = depth_ == ColourDepth::EIGHT ? 8 : 16;
-        for (int background = 0; background < 8; ++background) {
-            for (int foreground = 0; foreground < colours; ++foreground) {
-                const int pair = foreground + colours * background;
-                if (pair == 0) continue;
-                init_pair(static_cast<short>(pair), static_cast<short>(terminal_colour(foreground, depth_)),
-                          static_cast<short>(terminal_colour(background, depth_)));
-            }
-        }
+    TerminalCapabilities capabilities;
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    capabilities.colour = colours >= 8;
+    if (colours >= 256) {
+        capabilities.depth = ColourDepth::XTERM_256;
+    } else if (colours >= 16) {
+        capabilities.depth = ColourDepth::SIXTEEN;
     }
+    capabilities.unicode = unicode_;
+    capabilities.last_cell_safe = tigetflag(const_cast<char*>("xenl")) > 0;
+    frames_.emplace(capabilities);
+    terminal_capabilities_ = capabilities;
+    // Curses clears the screen on its first refresh; after this one it draws nothing itself.
+    refresh();
     append_capability("sgr0");
     append_capability("cnorm");
     append_capability("rmkx");
@@ -129,66 +127,66 @@ TerminalDevice::~TerminalDevice() {
     }
 }
 
-short TerminalDevice::colour_pair(std::uint8_t attribute) const {
-    const int colours = depth_ == ColourDepth::EIGHT ? 8 : 16;
-    const int foreground = attribute & (colours - 1);
-    const int background = (attribute >> 4) & 7;
-    return static_cast<short>(foreground + colours * background);
+void TerminalDevice::send(const std::string& bytes) const {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(output_fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the terminal has gone; the hang-up ends the program
+        written += static_cast<std::size_t>(n);
+    }
 }
 
-void TerminalDevice::draw_size_notice() {
-    erase();
-    curs_set(0);
+void TerminalDevice::clear_terminal(std::string& out) const {
+    out += frames_->attribute_sequence(LIGHT_GREY_ON_BLACK);
+    out += terminal_capability("clear");
+}
+
+void TerminalDevice::draw_size_notice(int height, int width) {
+    std::string out;
+    clear_terminal(out);
+    out += terminal_capability("civis");
     const std::string notice[] = {
         "LinkPaper Magazine needs a terminal of 80 x 25.",
-        "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ": please make it larger.",
+        "This one is " + std::to_string(width) + " x " + std::to_string(height) + ": please make it larger.",
     };
     for (int i = 0; i < 2; ++i) {
-        const int width = static_cast<int>(notice[i].size());
-        mvaddnstr(LINES / 2 - 1 + i, width < COLS ? (COLS - width) / 2 : 0, notice[i].c_str(), COLS);
+        const int length = static_cast<int>(notice[i].size());
+        frames_->append_cursor_move(out, std::max(height / 2 - 1 + i, 0), length < width ? (width - length) / 2 : 0);
+        out += notice[i].substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
     }
-    attr_set(A_NORMAL, has_colour_ ? colour_pair(LIGHT_GREY_ON_BLACK) : 0, nullptr);
-    mvchgat(LINES / 2 - 1, 0, -1, A_NORMAL, has_colour_ ? colour_pair(LIGHT_GREY_ON_BLACK) : 0, nullptr);
-    mvchgat(LINES / 2, 0, -1, A_NORMAL, has_colour_ ? colour_pair(LIGHT_GREY_ON_BLACK) : 0, nullptr);
+    send(out);
     shown_valid_ = false;
-    refresh();
 }
 
 void TerminalDevice::draw(const TextScreen& screen) {
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
-        draw_size_notice();
+    winsize size{};
+    if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
+        size.ws_row = SCREEN_ROWS;
+        size.ws_col = SCREEN_COLUMNS;
+    }
+    if (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLUMNS) {
+        draw_size_notice(size.ws_row, size.ws_col);
         return;
     }
-    const int top = (LINES - SCREEN_ROWS) / 2;
-    const int left = (COLS - SCREEN_COLUMNS) / 2;
-    if (!shown_valid_) erase();
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const Cell& cell = screen.at(row, column);
-            if (shown_valid_ && cell == shown_.at(row, column)) continue;
-            attr_t attributes = A_NORMAL;
-            if (cell.attribute & 0x80) attributes |= A_BLINK;
-            if (depth_ == ColourDepth::EIGHT && (cell.attribute & 0x08)) attributes |= A_BOLD;
-            const short pair = has_colour_ ? colour_pair(cell.attribute) : 0;
-            if (unicode_) {
-                // wchar_t holds Unicode code points with glibc.
-                const wchar_t wide[2] = {
-                    cell.character == 0 ? L' ' : static_cast<wchar_t>(cp437::TO_UNICODE[cell.character]), 0};
-                cchar_t complex;
-                setcchar(&complex, wide, attributes, pair, nullptr);
-                mvadd_wch(top + row - 1, left + column - 1, &complex);
-            } else {
-                mvaddch(top + row - 1, left + column - 1,
-                        static_cast<chtype>(static_cast<unsigned char>(cp437::to_ascii(cell.character))) |
-                            attributes | COLOR_PAIR(pair));
-            }
+    std::string out;
+    if (!shown_valid_) {
+        clear_terminal(out);
+        out += terminal_capability("cnorm");
+        if (size.ws_row != terminal_capabilities_.height || size.ws_col != terminal_capabilities_.width) {
+            terminal_capabilities_.height = size.ws_row;
+            terminal_capabilities_.width = size.ws_col;
+            frames_.emplace(terminal_capabilities_);
         }
     }
+    const int top = (size.ws_row - SCREEN_ROWS) / 2;
+    const int left = (size.ws_col - SCREEN_COLUMNS) / 2;
+    // After a clear the terminal shows what a fresh text screen holds: blanks on black.
+    static const TextScreen cleared;
+    frames_->append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, top, left);
+    send(out);
     shown_ = screen;
     shown_valid_ = true;
-    curs_set(1);
-    move(top + screen.cursor_row - 1, left + screen.cursor_column - 1);
-    refresh();
 }
 
 void TerminalDevice::take_waiting_keys() {
@@ -209,18 +207,16 @@ void TerminalDevice::handle_signals(const TextScreen& screen) {
     unsigned char number = 0;
     while (::read(signal_pipe[0], &number, 1) == 1) {
         switch (number) {
-        case SIGWINCH:
-        case SIGCONT: {
-            // The size may have changed, or the shell drew over us while we were stopped.
-            winsize size{};
-            if (ioctl(input_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-                resize_term(size.ws_row, size.ws_col);
-            }
+        case SIGCONT:
+            // Back from a stop: curses puts the terminal in the program's modes again.
             clearok(curscr, TRUE);
+            refresh();
+            [[fallthrough]];
+        case SIGWINCH:
+            // The size may have changed, or the shell drew over us while we were stopped.
             shown_valid_ = false;
             draw(screen);
             break;
-        }
         case SIGTSTP:
             endwin();
             signal(SIGTSTP, SIG_DFL);

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "console/terminal_frame.h"
 #include "console/terminal_palette.h"
 
 struct screen;
@@ -29,16 +31,19 @@ public:
     void draw(const TextScreen& screen);
 
 private:
-    void draw_size_notice();
+    void draw_size_notice(int height, int width);
+    void clear_terminal(std::string& out) const;
+    void send(const std::string& bytes) const;
     void take_waiting_keys();
     void handle_signals(const TextScreen& screen);
-    short colour_pair(std::uint8_t attribute) const;
 
+    // Curses sets the terminal's modes and reads its keys; the frames are written directly.
     SCREEN* terminal_ = nullptr;
     int input_fd_;
-    ColourDepth depth_ = ColourDepth::EIGHT;
-    bool has_colour_ = false;
+    int output_fd_;
     bool unicode_ = true;
+    TerminalCapabilities terminal_capabilities_;
+    std::optional<FrameWriter> frames_;
     std::deque<std::uint8_t> keys_;
     // What the terminal shows, so that a redraw sends only the cells that changed.
     TextScreen shown_;

@@ -149,7 +149,9 @@ void expect_grid_shown(const Tmux& tmux, const TextScreen& grid, int width, int 
                 if (glyph != " " && glyph != "\u00A0" && ++mismatches < 5) ADD_FAILURE() << row << "," << column << " missing";
                 continue;
             }
-            const bool same = seen.glyph == glyph && seen.foreground == (cell.attribute & 15) &&
+            // A blank shows no foreground, so only its background counts.
+            const bool blank = glyph == " " || glyph == "\u00A0";
+            const bool same = seen.glyph == glyph && (blank || seen.foreground == (cell.attribute & 15)) &&
                               seen.background == ((cell.attribute >> 4) & 7) && seen.blink == ((cell.attribute & 0x80) != 0);
             if (!same && ++mismatches < 5) {
                 ADD_FAILURE() << "cell " << row << "," << column << ": saw '" << seen.glyph << "' " << seen.foreground

@@ -1,0 +1,162 @@
+#include "console/terminal_frame.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include "console/cp437.h"
+
+namespace {
+
+std::string capability(const char* name) {
+    const char* text = tigetstr(const_cast<char*>(name));
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "";
+    return text;
+}
+
+std::string with_parameter(const std::string& format, int value) {
+    if (format.empty()) return "";
+    const char* text = tiparm(format.c_str(), value);
+    return text != nullptr ? text : "";
+}
+
+// Unchanged cells between two changes are sent again when that is shorter than a cursor move.
+constexpr int LONGEST_GAP_RESENT = 3;
+constexpr int BLACK_BACKGROUND = 0;
+
+int background_of(const Cell& cell) { return (cell.attribute >> 4) & 7; }
+
+// A cell an erase in this background shows the same: a blank on that background.
+bool erasable(const Cell& cell, int background) {
+    return (cell.character == ' ' || cell.character == 0) && background_of(cell) == background;
+}
+
+bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
+    return shown != nullptr && shown->at(row, column) == wanted.at(row, column);
+}
+
+}  // namespace
+
+FrameWriter::FrameWriter(const TerminalCapabilities& terminal) : terminal_(terminal) {
+    reset_ = capability("sgr0");
+    bold_ = capability("bold");
+    blink_ = capability("blink");
+    cursor_address_ = capability("cup");
+    // Erasing paints the current background only on terminals with background colour erase.
+    const bool paints_background = tigetflag(const_cast<char*>("bce")) > 0 || !terminal.colour;
+    if (paints_background) {
+        erase_line_ = capability("el");
+        erase_below_ = capability("ed");
+    }
+    const std::string foreground = capability("setaf");
+    const std::string background = capability("setab");
+    for (int colour = 0; colour < 16; ++colour) {
+        if (!terminal.colour) break;
+        foregrounds_[colour] = with_parameter(foreground, terminal_colour(colour, terminal.depth));
+        if (colour < 8) backgrounds_[colour] = with_parameter(background, terminal_colour(colour, terminal.depth));
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto glyph = static_cast<std::uint8_t>(byte);
+        glyphs_[byte] = terminal.unicode ? std::string(cp437::to_utf8(glyph)) : std::string(1, cp437::to_ascii(glyph));
+    }
+}
+
+bool FrameWriter::bold(int attribute) const { return terminal_.depth == ColourDepth::EIGHT && (attribute & 0x08); }
+
+int FrameWriter::shown_foreground(int attribute) const {
+    // With 8 colours bright is bold: the colour itself is the low three bits.
+    return terminal_.depth == ColourDepth::EIGHT ? attribute & 0x07 : attribute & 0x0F;
+}
+
+void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
+    const bool blink_off = from >= 0 && (from & 0x80) && !(to & 0x80);
+    const bool bold_off = from >= 0 && bold(from) && !bold(to);
+    if (from < 0 || blink_off || bold_off) {
+        out += reset_;
+        if (bold(to)) out += bold_;
+        if (to & 0x80) out += blink_;
+        out += foregrounds_[shown_foreground(to)];
+        out += backgrounds_[(to >> 4) & 7];
+        return;
+    }
+    if ((to & 0x80) && !(from & 0x80)) out += blink_;
+    if (bold(to) && !bold(from)) out += bold_;
+    if (shown_foreground(to) != shown_foreground(from)) out += foregrounds_[shown_foreground(to)];
+    if (((to >> 4) & 7) != ((from >> 4) & 7)) out += backgrounds_[(to >> 4) & 7];
+}
+
+void FrameWriter::append_attribute(std::string& out, int& current, int wanted) const {
+    if (wanted == current) return;
+    append_attribute_change(out, current, wanted);
+    current = wanted;
+}
+
+std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
+    std::string out;
+    append_attribute_change(out, -1, attribute);
+    return out;
+}
+
+void FrameWriter::append_cursor_move(std::string& out, int row, int column) const {
+    const char* text = tiparm(cursor_address_.c_str(), row, column);
+    if (text != nullptr) out += text;
+}
+
+void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int top,
+                               int left) const {
+    int attribute = -1;  // unknown at the start of every frame
+    // Rows from here down are all blank on black: one erase to the end of the screen, which
+    // also blanks the black margins around the grid.
+    int blank_from = SCREEN_ROWS + 1;
+    if (!erase_below_.empty()) {
+        auto blank_row = [&](int row) {
+            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+                if (!erasable(wanted.at(row, column), BLACK_BACKGROUND)) return false;
+            }
+            return true;
+        };
+        while (blank_from > 1 && blank_row(blank_from - 1)) --blank_from;
+    }
+    for (int row = 1; row < blank_from; ++row) {
+        // The blank end of the row, erased with one sequence when the background is black.
+        int tail = SCREEN_COLUMNS + 1;
+        if (!erase_line_.empty()) {
+            while (tail > 1 && erasable(wanted.at(row, tail - 1), BLACK_BACKGROUND)) --tail;
+        }
+        const bool bottom_right_unsafe = top + row == terminal_.height && !terminal_.last_cell_safe;
+        auto unsafe = [&](int column) { return bottom_right_unsafe && left + column == terminal_.width; };
+        int column = 1;
+        while (column < tail) {
+            if (unsafe(column) || same_cell(shown, wanted, row, column)) {
+                ++column;
+                continue;
+            }
+            append_cursor_move(out, top + row - 1, left + column - 1);
+            for (int gap = 0; column < tail && !unsafe(column); ++column) {
+                gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
+                if (gap > LONGEST_GAP_RESENT) break;
+                const Cell& cell = wanted.at(row, column);
+                append_attribute(out, attribute, cell.attribute);
+                out += glyphs_[cell.character];
+            }
+        }
+        bool tail_changed = false;
+        for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at) tail_changed = !same_cell(shown, wanted, row, at);
+        if (tail_changed) {
+            append_cursor_move(out, top + row - 1, left + tail - 1);
+            append_attribute(out, attribute, wanted.at(row, tail).attribute & 0x7F);
+            out += erase_line_;
+        }
+    }
+    bool below_changed = false;
+    for (int row = blank_from; row <= SCREEN_ROWS && !below_changed; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS && !below_changed; ++column) {
+            below_changed = !same_cell(shown, wanted, row, column);
+        }
+    }
+    if (below_changed) {
+        append_cursor_move(out, top + blank_from - 1, 0);
+        append_attribute(out, attribute, wanted.at(blank_from, 1).attribute & 0x7F);
+        out += erase_below_;
+    }
+    append_cursor_move(out, top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);
+}
