@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/terminal_keys.h"
 
 namespace {
@@ -48,12 +47,10 @@ void restore_after_crash(int number) {
 }
 
 void append_capability(const char* name) {
-    char* text = tigetstr(const_cast<char*>(name));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
-    const std::size_t length = std::strlen(text);
-    if (crash_restore_length + length >= sizeof crash_restore) return;
-    std::memcpy(crash_restore + crash_restore_length, text, length);
-    crash_restore_length += length;
+    const std::string text = terminfo_string(name);
+    if (crash_restore_length + text.size() >= sizeof crash_restore) return;
+    std::memcpy(crash_restore + crash_restore_length, text.data(), text.size());
+    crash_restore_length += text.size();
 }
 
 void install(int number, void (*handler)(int)) {
@@ -67,12 +64,6 @@ void install(int number, void (*handler)(int)) {
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::string_view(codeset) == "UTF-8";
-}
-
-std::string terminal_capability(const char* name) {
-    const char* text = tigetstr(const_cast<char*>(name));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "";
-    return text;
 }
 
 }  // namespace
@@ -139,13 +130,13 @@ void TerminalDevice::send(const std::string& bytes) const {
 
 void TerminalDevice::clear_terminal(std::string& out) const {
     out += frames_->attribute_sequence(LIGHT_GREY_ON_BLACK);
-    out += terminal_capability("clear");
+    out += terminfo_string("clear");
 }
 
 void TerminalDevice::draw_size_notice(int height, int width) {
     std::string out;
     clear_terminal(out);
-    out += terminal_capability("civis");
+    out += terminfo_string("civis");
     const std::string notice[] = {
         "LinkPaper Magazine needs a terminal of 80 x 25.",
         "This one is " + std::to_string(width) + " x " + std::to_string(height) + ": please make it larger.",
@@ -172,7 +163,7 @@ void TerminalDevice::draw(const TextScreen& screen) {
     std::string out;
     if (!shown_valid_) {
         clear_terminal(out);
-        out += terminal_capability("cnorm");
+        out += terminfo_string("cnorm");
         if (size.ws_row != terminal_capabilities_.height || size.ws_col != terminal_capabilities_.width) {
             terminal_capabilities_.height = size.ws_row;
             terminal_capabilities_.width = size.ws_col;

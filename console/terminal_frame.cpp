@@ -5,13 +5,13 @@
 
 #include "console/cp437.h"
 
-namespace {
-
-std::string capability(const char* name) {
+std::string terminfo_string(const char* name) {
     const char* text = tigetstr(const_cast<char*>(name));
     if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "";
     return text;
 }
+
+namespace {
 
 std::string with_parameter(const std::string& format, int value) {
     if (format.empty()) return "";
@@ -37,18 +37,18 @@ bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int c
 }  // namespace
 
 FrameWriter::FrameWriter(const TerminalCapabilities& terminal) : terminal_(terminal) {
-    reset_ = capability("sgr0");
-    bold_ = capability("bold");
-    blink_ = capability("blink");
-    cursor_address_ = capability("cup");
+    reset_ = terminfo_string("sgr0");
+    bold_ = terminfo_string("bold");
+    blink_ = terminfo_string("blink");
+    cursor_address_ = terminfo_string("cup");
     // Erasing paints the current background only on terminals with background colour erase.
     const bool paints_background = tigetflag(const_cast<char*>("bce")) > 0 || !terminal.colour;
     if (paints_background) {
-        erase_line_ = capability("el");
-        erase_below_ = capability("ed");
+        erase_line_ = terminfo_string("el");
+        erase_below_ = terminfo_string("ed");
     }
-    const std::string foreground = capability("setaf");
-    const std::string background = capability("setab");
+    const std::string foreground = terminfo_string("setaf");
+    const std::string background = terminfo_string("setab");
     for (int colour = 0; colour < 16; ++colour) {
         if (!terminal.colour) break;
         foregrounds_[colour] = with_parameter(foreground, terminal_colour(colour, terminal.depth));

@@ -8,6 +8,9 @@
 #include "console/terminal_palette.h"
 #include "console/text_screen.h"
 
+// A string capability of the terminal curses has set up; empty when it has none.
+std::string terminfo_string(const char* name);
+
 // What the frame writer needs to know of the terminal, read from its terminfo entry.
 struct TerminalCapabilities {
     ColourDepth depth = ColourDepth::EIGHT;
