@@ -20,11 +20,11 @@ bool is_sgr_parameter(int value) {
 
 }  // namespace
 
-std::uint8_t ScreenStream::attribute() const {
+void ScreenStream::update_attribute() {
     int attribute = ANSI_TO_ATTRIBUTE_COLOUR[foreground_] | (ANSI_TO_ATTRIBUTE_COLOUR[background_] << 4);
     if (bright_) attribute |= 0x08;
     if (blink_) attribute |= 0x80;
-    return static_cast<std::uint8_t>(attribute);
+    attribute_ = static_cast<std::uint8_t>(attribute);
 }
 
 void ScreenStream::write(std::string_view bytes) {
@@ -65,7 +65,7 @@ void ScreenStream::write(std::string_view bytes) {
 }
 
 void ScreenStream::draw(std::uint8_t byte) {
-    screen_.at(screen_.cursor_row, screen_.cursor_column) = Cell{byte, attribute()};
+    screen_.at(screen_.cursor_row, screen_.cursor_column) = Cell{byte, attribute_};
     if (screen_.cursor_column < SCREEN_COLUMNS) {
         ++screen_.cursor_column;
     } else {
@@ -78,7 +78,7 @@ void ScreenStream::line_feed() {
     if (screen_.cursor_row < SCREEN_ROWS) {
         ++screen_.cursor_row;
     } else {
-        screen_.scroll_up(WHOLE_SCREEN, attribute() & 0x70);
+        screen_.scroll_up(WHOLE_SCREEN, attribute_ & 0x70);
         ++scroll_count_;
     }
 }
@@ -118,7 +118,7 @@ void ScreenStream::finish_sequence(char letter) {
     switch (letter) {
     case 'J':
         if (count == 1 && parameters_[0] == 2) {
-            screen_.fill(WHOLE_SCREEN, attribute() & 0x70);
+            screen_.fill(WHOLE_SCREEN, attribute_ & 0x70);
             screen_.move_cursor(1, 1);
         }
         break;
@@ -180,4 +180,5 @@ void ScreenStream::select_graphic_rendition() {
             background_ = value - 40;
         }
     }
+    update_attribute();
 }

@@ -17,7 +17,7 @@ public:
     void write(std::string_view bytes);
 
     // The attribute byte the next character is drawn in.
-    std::uint8_t attribute() const;
+    std::uint8_t attribute() const { return attribute_; }
     // How often the whole screen has moved up since the start.
     int scroll_count() const { return scroll_count_; }
 
@@ -31,6 +31,7 @@ private:
     void parameter_byte(char byte);
     void finish_sequence(char letter);
     void select_graphic_rendition();
+    void update_attribute();
     // The n of a move, where no parameter means 1.
     int count_or_one() const;
 
@@ -48,5 +49,6 @@ private:
     int background_ = 0;
     bool bright_ = false;
     bool blink_ = false;
+    std::uint8_t attribute_ = LIGHT_GREY_ON_BLACK;  // the four above as one attribute byte
     int scroll_count_ = 0;
 };

@@ -161,6 +161,14 @@ TEST_F(SaveDialog, CodePage437CharactersBecomeUtf8InTheFileName) {
     EXPECT_EQ(files(), std::vector<std::string>{"été"});
 }
 
+TEST_F(SaveDialog, ControlBytesAndExtendedKeysBecomeTheirPicturesInTheFileName) {
+    // Ctrl-A, TAB, LF and F1's scan code (";") as typed; only ESC, BS and Enter act.
+    EXPECT_EQ(run({"\x01", "\t", "\n", extended_key(59), "a", ENTER}), SAVE_OPENED);
+    EXPECT_STREQ(file_name, "\x01\t\n;a");
+    EXPECT_TRUE(finish_save());
+    EXPECT_EQ(files(), std::vector<std::string>{"☺○◙;a"});
+}
+
 TEST_F(SaveDialog, WriteFailureIsReportedAndLeavesNoClaimOfASave) {
     auto keys = typed("/dev/full");
     keys.push_back(ENTER);
