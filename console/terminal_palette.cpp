@@ -45,8 +45,14 @@ int nearest_xterm256(std::uint32_t rgb) {
 
 int terminal_colour(int pc_colour, ColourDepth depth) {
     switch (depth) {
-    case ColourDepth::XTERM_256:
-        return nearest_xterm256(VGA_PALETTE[pc_colour & 15]);
+    case ColourDepth::XTERM_256: {
+        static const std::array<int, 16> nearest = [] {
+            std::array<int, 16> colours{};
+            for (int colour = 0; colour < 16; ++colour) colours[colour] = nearest_xterm256(VGA_PALETTE[colour]);
+            return colours;
+        }();
+        return nearest[pc_colour & 15];
+    }
     case ColourDepth::SIXTEEN:
         return PC_TO_CURSES[pc_colour & 7] + (pc_colour & 8);
     case ColourDepth::EIGHT:

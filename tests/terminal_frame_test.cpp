@@ -18,12 +18,15 @@
 
 namespace {
 
-// Loads the terminfo entry of `name` as the current terminal.
-void use_terminal(const char* name) {
-    static const int null_fd = open("/dev/null", O_WRONLY);
-    int error = 0;
-    ASSERT_EQ(setupterm(const_cast<char*>(name), null_fd, &error), OK) << name;
-}
+// The terminfo entry of `name` as the current terminal, for as long as it lives.
+struct UseTerminal {
+    explicit UseTerminal(const char* name) {
+        static const int null_fd = open("/dev/null", O_WRONLY);
+        int error = 0;
+        EXPECT_EQ(setupterm(const_cast<char*>(name), null_fd, &error), OK) << name;
+    }
+    ~UseTerminal() { del_curterm(set_curterm(nullptr)); }
+};
 
 struct Emulator {
     VTerm* vt;
@@ -107,7 +110,7 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
                                {"xterm-256color", ColourDepth::XTERM_256, 30, 100},
                                {"xterm", ColourDepth::EIGHT, 25, 80}};
     for (const FrameCase& c : cases) {
-        use_terminal(c.terminal);
+        const UseTerminal terminal(c.terminal);
         TerminalCapabilities capabilities;
         capabilities.depth = c.depth;
         capabilities.height = c.height;
@@ -134,7 +137,7 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
 }
 
 TEST(TerminalFrames, AnUnchangedGridSendsOnlyTheCursor) {
-    use_terminal("xterm-256color");
+    const UseTerminal terminal("xterm-256color");
     TerminalCapabilities capabilities;
     capabilities.depth = ColourDepth::XTERM_256;
     const FrameWriter frames(capabilities);
