@@ -136,6 +136,39 @@ private:
     std::string status_file_;
 };
 
+// Waits for Page One; a reader started without "/0" is first taken past its title screens.
+void start_at_page_one(const Tmux& tmux, bool quiet = true) {
+    if (!quiet) {
+        ASSERT_TRUE(tmux.wait_for("\u258C"));
+        tmux.keys("x");
+        ASSERT_TRUE(tmux.wait_for("Marla Quince"));
+        tmux.keys("x");
+    }
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+}
+
+// The same picture: glyphs, colours and blink cell by cell, however tmux spells the SGR.
+bool same_picture(const std::string& a, const std::string& b) {
+    const auto first = parse_capture(a, 80);
+    const auto second = parse_capture(b, 80);
+    if (first.size() != second.size()) return false;
+    for (std::size_t row = 0; row < first.size(); ++row) {
+        for (std::size_t column = 0; column < 80; ++column) {
+            const SeenCell& x = first[row][column];
+            const SeenCell& y = second[row][column];
+            if (x.glyph != y.glyph || x.background != y.background || x.blink != y.blink) return false;
+            if (x.glyph != " " && x.foreground != y.foreground) return false;
+        }
+    }
+    return true;
+}
+
+void wait_until_shown(const Tmux& tmux, const std::string& capture) {
+    for (int i = 0; i < 100 && !same_picture(tmux.capture(), capture); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
 void expect_grid_shown(const Tmux& tmux, const TextScreen& grid, int width, int top, int left) {
     const auto rows = parse_capture(tmux.capture(), width);
     ASSERT_GE(rows.size(), static_cast<std::size_t>(top + 25));
@@ -246,11 +279,7 @@ namespace {
 
 TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
     Tmux tmux(80, 25, LINKPAPER_BINARY " /0x");  // not quiet: "/0x" is not the option
-    ASSERT_TRUE(tmux.wait_for("\u258C"));
-    tmux.keys("x");
-    ASSERT_TRUE(tmux.wait_for("Marla Quince"));
-    tmux.keys("x");
-    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    start_at_page_one(tmux, false);
     const std::string prompt = "<D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
     tmux.keys("s");
     ASSERT_TRUE(tmux.wait_for("[A]"));
@@ -300,11 +329,7 @@ TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
 TEST(Terminal, SavingAnArticleWritesADosTextFile) {
     TempDir dir;
     Tmux tmux(80, 25, "sh -c \"cd " + dir.path.string() + " && " LINKPAPER_BINARY " /0x\"");
-    ASSERT_TRUE(tmux.wait_for("\u258C"));
-    tmux.keys("x");
-    ASSERT_TRUE(tmux.wait_for("Marla Quince"));
-    tmux.keys("x");
-    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    start_at_page_one(tmux, false);
     tmux.keys("s");
     ASSERT_TRUE(tmux.wait_for("[A]"));
     tmux.keys("a");
@@ -337,39 +362,6 @@ TEST(Terminal, SavingAnArticleWritesADosTextFile) {
 }  // namespace
 
 namespace {
-
-// Waits for Page One; a reader started without "/0" is first taken past its title screens.
-void start_at_page_one(const Tmux& tmux, bool quiet = true) {
-    if (!quiet) {
-        ASSERT_TRUE(tmux.wait_for("\u258C"));
-        tmux.keys("x");
-        ASSERT_TRUE(tmux.wait_for("Marla Quince"));
-        tmux.keys("x");
-    }
-    ASSERT_TRUE(tmux.wait_for("Announcements"));
-}
-
-// The same picture: glyphs, colours and blink cell by cell, however tmux spells the SGR.
-bool same_picture(const std::string& a, const std::string& b) {
-    const auto first = parse_capture(a, 80);
-    const auto second = parse_capture(b, 80);
-    if (first.size() != second.size()) return false;
-    for (std::size_t row = 0; row < first.size(); ++row) {
-        for (std::size_t column = 0; column < 80; ++column) {
-            const SeenCell& x = first[row][column];
-            const SeenCell& y = second[row][column];
-            if (x.glyph != y.glyph || x.background != y.background || x.blink != y.blink) return false;
-            if (x.glyph != " " && x.foreground != y.foreground) return false;
-        }
-    }
-    return true;
-}
-
-void wait_until_shown(const Tmux& tmux, const std::string& capture) {
-    for (int i = 0; i < 100 && !same_picture(tmux.capture(), capture); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
 
 TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
     Tmux tmux(80, 25, LINKPAPER_BINARY " /0x");
