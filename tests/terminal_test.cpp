@@ -434,6 +434,17 @@ TEST(TerminalEvents, SignalsAtEveryScreenRestoreTheTerminalAndEndWithTheSignal) 
     }
 }
 
+TEST(TerminalEvents, CrashSignalGivesTheTerminalBack) {
+    for (const char* crash : {"SEGV", "ABRT"}) {
+        Tmux tmux(80, 25, LINKPAPER_BINARY " /0 crash-test");
+        start_at_page_one(tmux);
+        run_command(std::string("pkill -") + crash + " -f '^" LINKPAPER_BINARY " /0 crash-test'");
+        ASSERT_TRUE(tmux.wait_for("ENDED")) << crash;
+        EXPECT_EQ(tmux.format("#{alternate_on}"), "0") << crash;
+        EXPECT_EQ(tmux.format("#{cursor_flag}"), "1") << crash;
+    }
+}
+
 TEST(TerminalEvents, ClosingThePaneEndsTheProcess) {
     Tmux tmux(80, 25, LINKPAPER_BINARY " /0 closing-pane-test");
     start_at_page_one(tmux);
