@@ -72,7 +72,6 @@ TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output)
     : input_fd_(fileno(input)), output_fd_(fileno(output)) {
     have_original_modes = tcgetattr(input_fd_, &original_modes) == 0;
     terminal_output_fd = fileno(output);
-    unicode_ = locale_is_utf8();
     terminal_ = newterm(nullptr, output, input);
     set_term(terminal_);
     cbreak();  // Ctrl-C and Ctrl-Z stay signals, as they were for the DOS program
@@ -89,10 +88,9 @@ TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output)
     } else if (colours >= 16) {
         capabilities.depth = ColourDepth::SIXTEEN;
     }
-    capabilities.unicode = unicode_;
+    capabilities.unicode = locale_is_utf8();
     capabilities.last_cell_safe = tigetflag(const_cast<char*>("xenl")) > 0;
     frames_.emplace(capabilities);
-    terminal_capabilities_ = capabilities;
     // Curses clears the screen on its first refresh; after this one it draws nothing itself.
     refresh();
     append_capability("sgr0");
@@ -164,17 +162,10 @@ void TerminalDevice::draw(const TextScreen& screen) {
     if (!shown_valid_) {
         clear_terminal(out);
         out += terminfo_string("cnorm");
-        if (size.ws_row != terminal_capabilities_.height || size.ws_col != terminal_capabilities_.width) {
-            terminal_capabilities_.height = size.ws_row;
-            terminal_capabilities_.width = size.ws_col;
-            frames_.emplace(terminal_capabilities_);
-        }
     }
-    const int top = (size.ws_row - SCREEN_ROWS) / 2;
-    const int left = (size.ws_col - SCREEN_COLUMNS) / 2;
     // After a clear the terminal shows what a fresh text screen holds: blanks on black.
     static const TextScreen cleared;
-    frames_->append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, top, left);
+    frames_->append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, size.ws_row, size.ws_col);
     send(out);
     shown_ = screen;
     shown_valid_ = true;
@@ -184,10 +175,6 @@ void TerminalDevice::take_waiting_keys() {
     wint_t key = 0;
     int status;
     while ((status = get_wch(&key)) != ERR) {
-        if (status == KEY_CODE_YES && key == KEY_RESIZE) {
-            shown_valid_ = false;
-            continue;
-        }
         for (char byte : dos_key_bytes(status, static_cast<unsigned>(key))) {
             keys_.push_back(static_cast<std::uint8_t>(byte));
         }

@@ -1,6 +1,6 @@
-// The console on a real terminal, through ncursesw: the 80 x 25 text screen drawn centred on
-// the alternate screen with the PC's glyphs and colours, keys turned into DOS key bytes, and
-// the terminal given back as it was on every way out.
+// The console on a real terminal: the 80 x 25 text screen drawn centred on the alternate
+// screen with the PC's glyphs and colours, keys read through ncursesw and turned into DOS key
+// bytes, and the terminal given back as it was on every way out.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 
 #include "console/console.h"
 #include "console/terminal_frame.h"
-#include "console/terminal_palette.h"
 
 struct screen;
 typedef struct screen SCREEN;
@@ -41,8 +40,6 @@ private:
     SCREEN* terminal_ = nullptr;
     int input_fd_;
     int output_fd_;
-    bool unicode_ = true;
-    TerminalCapabilities terminal_capabilities_;
     std::optional<FrameWriter> frames_;
     std::deque<std::uint8_t> keys_;
     // What the terminal shows, so that a redraw sends only the cells that changed.

@@ -101,8 +101,10 @@ void FrameWriter::append_cursor_move(std::string& out, int row, int column) cons
     if (text != nullptr) out += text;
 }
 
-void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int top,
-                               int left) const {
+void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
+                               int width) const {
+    const int top = (height - SCREEN_ROWS) / 2;
+    const int left = (width - SCREEN_COLUMNS) / 2;
     int attribute = -1;  // unknown at the start of every frame
     // Rows from here down are all blank on black: one erase to the end of the screen, which
     // also blanks the black margins around the grid.
@@ -122,8 +124,8 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
         if (!erase_line_.empty()) {
             while (tail > 1 && erasable(wanted.at(row, tail - 1), BLACK_BACKGROUND)) --tail;
         }
-        const bool bottom_right_unsafe = top + row == terminal_.height && !terminal_.last_cell_safe;
-        auto unsafe = [&](int column) { return bottom_right_unsafe && left + column == terminal_.width; };
+        const bool bottom_right_unsafe = top + row == height && !terminal_.last_cell_safe;
+        auto unsafe = [&](int column) { return bottom_right_unsafe && left + column == width; };
         int column = 1;
         while (column < tail) {
             if (unsafe(column) || same_cell(shown, wanted, row, column)) {

@@ -19,8 +19,6 @@ struct TerminalCapabilities {
     // Writing the terminal's bottom-right cell leaves the cursor there (terminfo xenl);
     // otherwise that one cell is left alone, since writing it would scroll the screen.
     bool last_cell_safe = true;
-    int height = 25;
-    int width = 80;
 };
 
 class FrameWriter {
@@ -28,10 +26,10 @@ public:
     // Reads the sequences of the terminal set up by curses (cup, sgr0, setaf, setab, bold, blink).
     explicit FrameWriter(const TerminalCapabilities& terminal);
 
-    // Appends what takes the terminal from `shown` (nothing known when null) to `wanted`, the
-    // grid's top-left cell at terminal row `top` and column `left` (from 0), and leaves the
-    // cursor where the grid has it.
-    void append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int top, int left) const;
+    // Appends what takes a terminal of `height` x `width` from `shown` (nothing known when
+    // null) to `wanted`, centred in it, and leaves the cursor where the grid has it.
+    void append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
+                      int width) const;
 
     // The whole sequence that sets `attribute`, whatever was set before.
     std::string attribute_sequence(std::uint8_t attribute) const;

@@ -9,6 +9,7 @@
 #include "content/12_closing.h"
 #include "issue/catalogue.h"
 #include "issue/main_texts.h"
+#include "tests/plain_text.h"
 
 namespace {
 
@@ -171,24 +172,10 @@ TEST(Catalogue, HumourColumnEndsWithAnEmptyPage) {
     EXPECT_STREQ(a.pages[a.page_count - 1], "\x1B[2J");
 }
 
-// The plain text of a screen: its characters without the escape sequences.
-std::string plain(Screen screen) {
-    std::string text;
-    for (const char* at = screen; *at; ++at) {
-        if (*at == '\x1B') {
-            while (*at && !std::isalpha(static_cast<unsigned char>(*at))) ++at;
-            if (!*at) break;
-        } else {
-            text += *at;
-        }
-    }
-    return text;
-}
-
 TEST(Catalogue, MenuScreensListTheirItemsButNotTheHiddenOnes) {
     for (const MenuFigure& menu : MENU_FIGURES) {
         const Section& section = menu_of(menu.menu);
-        const std::string text = plain(section.menu_screen);
+        const std::string text = without_sequences(section.menu_screen);
         for (int i = 0; i < section.item_count; ++i) {
             const char key = section.items[i].key;
             const bool hidden = (menu.menu == 'S' && (key == 'C' || key == 'D' || key == 'E')) ||
@@ -200,7 +187,7 @@ TEST(Catalogue, MenuScreensListTheirItemsButNotTheHiddenOnes) {
 }
 
 TEST(Catalogue, PageOneShowsTheVolumeAndDateTheSavedHeaderQuotes) {
-    const std::string text = plain(content::main::page_one_screen);
+    const std::string text = without_sequences(content::main::page_one_screen);
     EXPECT_NE(text.find("Vol. 2 No. 6"), std::string::npos);
     EXPECT_NE(text.find("June 1993"), std::string::npos);
     EXPECT_STREQ(SAVE_HEADER, "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\n\n");

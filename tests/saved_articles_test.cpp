@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
 #include "issue/main_texts.h"
 #include "reading/article_reader.h"
+#include "tests/plain_text.h"
 #include "tests/temp_dir.h"
 #include "tests/test_console.h"
 
@@ -16,8 +16,7 @@ namespace {
 // The saved bytes of one page, as the file holds them, worked out another way: drop the sequences with a regular
 // expression, then cut each line into runs of 80 joined by a lone CR.
 std::string expected_plain_text(const std::string& page) {
-    static const std::regex sequence("\x1B[^A-Za-z]*([A-Za-z]|$)");
-    const std::string text = std::regex_replace(page, sequence, "");
+    const std::string text = without_sequences(page);
     std::string out;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -113,8 +113,6 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
         const UseTerminal terminal(c.terminal);
         TerminalCapabilities capabilities;
         capabilities.depth = c.depth;
-        capabilities.height = c.height;
-        capabilities.width = c.width;
         const FrameWriter frames(capabilities);
         Emulator emulator(c.height, c.width);
         const int top = (c.height - 25) / 2, left = (c.width - 80) / 2;
@@ -126,7 +124,7 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
         draw_test_card(grid);
         for (int frame = 0; frame < 300; ++frame) {
             std::string bytes;
-            frames.append_frame(bytes, &shown, grid, top, left);
+            frames.append_frame(bytes, &shown, grid, c.height, c.width);
             emulator.write(bytes);
             expect_shown(emulator, grid, c.depth, top, left, std::string(c.terminal) + " frame " + std::to_string(frame));
             if (HasFailure()) return;
@@ -144,7 +142,7 @@ TEST(TerminalFrames, AnUnchangedGridSendsOnlyTheCursor) {
     TextScreen grid;
     draw_test_card(grid);
     std::string bytes;
-    frames.append_frame(bytes, &grid, grid, 0, 0);
+    frames.append_frame(bytes, &grid, grid, SCREEN_ROWS, SCREEN_COLUMNS);
     EXPECT_EQ(bytes, "\x1B[21;5H");
 }
 

@@ -169,6 +169,15 @@ void wait_until_shown(const Tmux& tmux, const std::string& capture) {
     }
 }
 
+// Leaves the screen showing `shows` with ESC, then ends the reader with I: status 0.
+void escape_and_instant_quit(const Tmux& tmux, const std::string& shows) {
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for(shows));
+    tmux.keys("i");
+    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    EXPECT_EQ(tmux.status(), "0\n");
+}
+
 void expect_grid_shown(const Tmux& tmux, const TextScreen& grid, int width, int top, int left) {
     const auto rows = parse_capture(tmux.capture(), width);
     ASSERT_GE(rows.size(), static_cast<std::size_t>(top + 25));
@@ -268,9 +277,9 @@ TEST(StreamMode, WritesTheScreenBytesWithCrLfAndEndsAtTheEndOfInput) {
         expected += *at;
     }
     EXPECT_EQ(output, expected + "\r\nstatus 0\n");
-    const std::string tour = run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 14 | od -An -c; echo \"status $?\"");
-    EXPECT_NE(tour.find("status 0"), std::string::npos);
-    EXPECT_NE(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 7").find("\x1B[0;m\r\n"), std::string::npos);
+    // The tour through the whole issue ends with Q: the final reset twice, status 0.
+    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 >/dev/null; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 14"), "\x1B[0;m\r\n\x1B[0;m\r\n");
 }
 
 }  // namespace
@@ -319,11 +328,7 @@ TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
     EXPECT_EQ(rows[4][11].background, 4);  // the red border
     tmux.keys("k");
     ASSERT_TRUE(tmux.wait_for(prompt));
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("Announcements"));
-    tmux.keys("i");
-    ASSERT_TRUE(tmux.wait_for("ENDED"));
-    EXPECT_EQ(tmux.status(), "0\n");
+    escape_and_instant_quit(tmux, "Announcements");
 }
 
 TEST(Terminal, SavingAnArticleWritesADosTextFile) {
@@ -353,10 +358,7 @@ TEST(Terminal, SavingAnArticleWritesADosTextFile) {
     EXPECT_TRUE(saved.starts_with("Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n"));
     EXPECT_NE(saved.find("\r\r\n"), std::string::npos);
     EXPECT_EQ(saved.find('\x1B'), std::string::npos);
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[F]"));
-    tmux.keys("i");
-    ASSERT_TRUE(tmux.wait_for("ENDED"));
+    escape_and_instant_quit(tmux, "[F]");
 }
 
 }  // namespace
@@ -387,11 +389,7 @@ TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
         wait_until_shown(tmux, before);
         EXPECT_TRUE(same_picture(tmux.capture(), before)) << stop.keys;
     }
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[A]"));
-    tmux.keys("i");
-    ASSERT_TRUE(tmux.wait_for("ENDED"));
-    EXPECT_EQ(tmux.status(), "0\n");
+    escape_and_instant_quit(tmux, "[A]");
 }
 
 TEST(TerminalEvents, SignalsAtEveryScreenRestoreTheTerminalAndEndWithTheSignal) {
