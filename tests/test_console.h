@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "tests/support/scripted_device.h"
 
 struct TestConsole {
     ScriptedDevice device;

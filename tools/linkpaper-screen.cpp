@@ -20,7 +20,6 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/scripted_device.h"
 #include "console/terminal_device.h"
 #include "issue/catalogue.h"
 #include "tools/test_card.h"
@@ -28,6 +27,14 @@
 #include "issue/screen_source.h"
 
 namespace {
+
+// Draws into the cells alone, for printing them: nothing is shown and no key is read.
+class OffscreenDevice : public ConsoleDevice {
+public:
+    void write_stream(std::string_view) override {}
+    bool key_ready() override { return false; }
+    std::uint8_t read_key(const TextScreen&) override { end_program(0); }
+};
 
 constexpr int ATTRIBUTE_TO_ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -98,7 +105,7 @@ int show_cells(bool colour, Draw draw) {
         console_read_key();
         return 0;
     }
-    ScriptedDevice device;
+    OffscreenDevice device;
     Console console(device);
     ConsoleScope scope(console);
     draw(console);

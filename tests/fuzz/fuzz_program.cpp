@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/scripted_device.h"
+#include "tests/support/scripted_device.h"
 #include "help/help_popup.h"
 #include "saving/save_file.h"
 #include "shell/page_one.h"

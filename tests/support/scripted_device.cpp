@@ -1,4 +1,4 @@
-#include "console/scripted_device.h"
+#include "tests/support/scripted_device.h"
 
 bool ScriptedDevice::key_ready() {
     if (keys_.empty()) return false;
