@@ -33,6 +33,9 @@ public:
 class Console {
 public:
     explicit Console(ConsoleDevice& device) : device(device) {}
+    // A copy's stream would draw into the original's cells.
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     ConsoleDevice& device;
     TextScreen screen;

@@ -76,11 +76,21 @@ void open_section(std::uint8_t key) {
     }
 }
 
+// The program-wide state of one run: set from the arguments as the run starts and cleared as
+// it ends, so that every run in the same process starts as the first one did.
+class RunState {
+public:
+    explicit RunState(bool quiet) { quiet_mode = quiet ? 1 : 0; }
+    ~RunState() { quiet_mode = 0; }
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+};
+
 }  // namespace
 
 int run_linkpaper(int argc, const char* const* argv) {
+    const RunState run(argc > 1 && argv[1] == QUIET_OPTION);
     try {
-        if (argc > 1 && argv[1] == QUIET_OPTION) quiet_mode = 1;
         if (!quiet_mode) {
             show_screen(content::main::title_logo_screen);
             wait_key();

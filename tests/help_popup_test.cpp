@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::uint8_t BLACK_ON_CYAN = 0x30;
 
-struct QuietOff {
-    QuietOff() { quiet_mode = 0; }
-    ~QuietOff() { quiet_mode = 0; }
-};
-
 // A screen with something in every cell, so that any cell the box leaves changed shows.
 void draw_busy_screen() {
     std::string text = "\x1B[2J\x1B[1;32;44m";
@@ -37,7 +32,6 @@ TEST(HelpPopup, ReturnsTheCodesTheNavigatorUses) {
     };
     const Case cases[] = {{60, 60}, {71, 71}, {73, 73}, {79, 79}, {81, 81}, {72, 0},  {75, 0},
                           {82, 0},  {83, 0},  {61, 0},  {68, 0},  {133, 0}, {0, 0},  {255, 0}};
-    QuietOff quiet;
     for (const Case& c : cases) {
         TestConsole t;
         draw_busy_screen();
@@ -49,8 +43,7 @@ TEST(HelpPopup, ReturnsTheCodesTheNavigatorUses) {
 }
 
 TEST(HelpPopup, QuietModeReturnsABlankForEveryKeyAndShowsNothing) {
-    QuietOff restore;
-    quiet_mode = 1;
+    QuietMode quiet;
     for (int scan_code : {59, 60, 71, 73, 79, 81, 72}) {
         TestConsole t;
         draw_busy_screen();
@@ -64,7 +57,6 @@ TEST(HelpPopup, QuietModeReturnsABlankForEveryKeyAndShowsNothing) {
 }
 
 TEST(HelpPopup, F1ShowsTheTextOfItsTypeAndPutsTheScreenBack) {
-    QuietOff quiet;
     struct Case {
         int type;
         const char* text;
@@ -113,7 +105,6 @@ TEST(HelpPopup, F1ShowsTheTextOfItsTypeAndPutsTheScreenBack) {
 }
 
 TEST(HelpPopup, ClosingExtendedKeyLeavesItsScanCodeWaiting) {
-    QuietOff quiet;
     TestConsole t;
     t.device.press(std::string(1, static_cast<char>(SCAN_F1)));
     t.device.press(extended_key(81));
@@ -123,7 +114,6 @@ TEST(HelpPopup, ClosingExtendedKeyLeavesItsScanCodeWaiting) {
 }
 
 TEST(HelpPopup, WithoutABufferTheBoxStaysAfterTheKey) {
-    QuietOff quiet;
     TestConsole t;
     t.device.heap_exhausted = true;
     draw_busy_screen();

@@ -20,7 +20,6 @@ std::string lower(char key) { return std::string(1, static_cast<char>(key + 32))
 
 class Menu : public ::testing::Test {
 protected:
-    void SetUp() override { quiet_mode = 0; }
     // Runs the menu, as if from Page One; returns the exit status if the program ended.
     std::optional<int> run(const Section& section) {
         try {

@@ -48,7 +48,6 @@ std::vector<NavigatorCase> cases() {
 }
 
 TEST(PageNavigator, EveryKeyAtEveryPosition) {
-    quiet_mode = 0;
     for (const NavigatorCase& c : cases()) {
         TestConsole t;
         t.device.press(c.key);
@@ -58,7 +57,6 @@ TEST(PageNavigator, EveryKeyAtEveryPosition) {
 }
 
 TEST(PageNavigator, IgnoredKeysWriteNothingAndTheNextKeyCounts) {
-    quiet_mode = 0;
     const std::string ignored[] = {"x", "Z", "7", "\r", " ", "\x80", "\xC4", "\xFF", "\x44" "\x01",
                                    extended_key(72), extended_key(82), extended_key(61), extended_key(0)};
     for (const std::string& key : ignored) {
@@ -71,7 +69,6 @@ TEST(PageNavigator, IgnoredKeysWriteNothingAndTheNextKeyCounts) {
 }
 
 TEST(PageNavigator, HelpIsShownWithoutWritingThePromptAgainAndItsKeyDoesNotPage) {
-    quiet_mode = 0;
     TestConsole t;
     t.device.press(extended_key(SCAN_F1));
     t.device.press("d");  // closes the box
@@ -81,18 +78,16 @@ TEST(PageNavigator, HelpIsShownWithoutWritingThePromptAgainAndItsKeyDoesNotPage)
 }
 
 TEST(PageNavigator, QuietModeTurnsEveryExtendedKeyIntoNothing) {
-    quiet_mode = 1;
+    QuietMode quiet;
     for (int scan : {59, 60, 71, 73, 79, 81}) {
         TestConsole t;
         t.device.press(extended_key(scan));
         t.device.press("u");
         EXPECT_EQ(page_navigator(3, 6), 2) << scan;
     }
-    quiet_mode = 0;
 }
 
 TEST(PageNavigator, KeysTypedAheadAreDropped) {
-    quiet_mode = 0;
     TestConsole t;
     t.device.type_ahead("d");
     t.device.type_ahead(extended_key(SCAN_PGDN));

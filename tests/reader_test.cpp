@@ -33,7 +33,6 @@ struct Fixture {
 
 class Reader : public ::testing::Test {
 protected:
-    void SetUp() override { quiet_mode = 0; }
     void press(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) t_.device.press(key);
     }
@@ -166,12 +165,11 @@ TEST_F(Reader, FixedArticleLeavesPastItsLastPage) {
 }
 
 TEST_F(Reader, QuietModeCannotSave) {
-    quiet_mode = 1;
+    QuietMode quiet;
     Fixture f(2);
     press({F2, "d", ESC});
     read_article(f.article);
     EXPECT_EQ(t_.device.stream(), "\x1B[2J" + f.shown(0) + f.shown(1));
-    quiet_mode = 0;
 }
 
 }  // namespace

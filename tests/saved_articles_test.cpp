@@ -31,7 +31,6 @@ std::string expected_plain_text(const std::string& page) {
 }
 
 TEST(SavedArticles, EveryArticleOfTheIssueSavesAsTheWriterRulesSay) {
-    quiet_mode = 0;
     TempDir dir;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);

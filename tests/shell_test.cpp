@@ -24,8 +24,6 @@ const std::string RESET_LINE = "\x1B[0;m\n";
 
 class Shell : public ::testing::Test {
 protected:
-    void SetUp() override { quiet_mode = 0; }
-    void TearDown() override { quiet_mode = 0; }
     int run(std::vector<const char*> arguments) {
         arguments.insert(arguments.begin(), "linkpaper");
         return run_linkpaper(static_cast<int>(arguments.size()), arguments.data());
@@ -40,8 +38,8 @@ TEST_F(Shell, OnlyExactSlashZeroFirstIsQuiet) {
     };
     const Case cases[] = {{{"/0"}, true},        {{"/0", "x"}, true}, {{}, false},      {{"/0x"}, false},
                           {{"/O"}, false},       {{"-0"}, false},     {{"x", "/0"}, false}, {{"/"}, false}};
+    // In this order a run after a quiet one shows whether the quiet run's state outlived it.
     for (const Case& c : cases) {
-        quiet_mode = 0;
         TestConsole t;
         if (!c.quiet) {
             t.device.press("a");
@@ -53,7 +51,6 @@ TEST_F(Shell, OnlyExactSlashZeroFirstIsQuiet) {
             c.quiet ? shown(page_one_screen)
                     : shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen);
         EXPECT_EQ(t.device.stream(), expected) << (c.arguments.empty() ? "(none)" : c.arguments[0]);
-        EXPECT_EQ(quiet_mode, c.quiet ? 1 : 0);
     }
 }
 
@@ -76,7 +73,6 @@ TEST_F(Shell, QuitShowsTheClosingScreensAndEndsWithTwoResets) {
         EXPECT_EQ(t.device.stream(), shown(page_one_screen) + shown(farewell_screen) + RESET_LINE + RESET_LINE);
         EXPECT_EQ(t.device.keys_left(), 2u);  // quiet mode: only the farewell waits for a key
     }
-    quiet_mode = 0;
     TestConsole t;
     for (const char* k : {"a", "b", "q", "1", "2", "3"}) t.device.press(k);
     EXPECT_EQ(run({}), 0);

@@ -30,7 +30,6 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
     std::mt19937 random(1993);
     const int descriptors = open_descriptors();
     for (int run = 0; run < 300; ++run) {
-        quiet_mode = 0;
         TestConsole t;
         const int length = 20 + static_cast<int>(random() % 400);
         for (int i = 0; i < length; ++i) {
@@ -70,7 +69,6 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
     // The streams did reach the save dialog and save articles.
     EXPECT_FALSE(std::filesystem::is_empty(dir.path));
     std::filesystem::current_path(previous);
-    quiet_mode = 0;
 }
 
 }  // namespace

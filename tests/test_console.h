@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "help/help_popup.h"
 #include "tests/support/scripted_device.h"
 
 struct TestConsole {
@@ -12,6 +13,14 @@ struct TestConsole {
     ConsoleScope scope{console};
 
     const TextScreen& screen() const { return console.screen; }
+};
+
+// Quiet mode for one test of a part, as the "/0" argument sets it for a whole run.
+struct QuietMode {
+    QuietMode() { quiet_mode = 1; }
+    ~QuietMode() { quiet_mode = 0; }
+    QuietMode(const QuietMode&) = delete;
+    QuietMode& operator=(const QuietMode&) = delete;
 };
 
 // The characters of one row, columns `from` to `to`, as code page 437 bytes.

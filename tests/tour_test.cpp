@@ -28,7 +28,6 @@ void expect_article_read_through(const std::string& stream, std::size_t& at, con
 }
 
 TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
-    quiet_mode = 0;
     TestConsole t;
     for (char key : tour_keys()) t.device.press(std::string(1, key));
     const char* arguments[] = {"linkpaper", "/0"};
@@ -68,7 +67,6 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     EXPECT_TRUE(stream.ends_with("\x1B[0;m\n\x1B[0;m\n"));
     // The pages of a section article follow one clear; Page One is written again after each section.
     EXPECT_EQ(occurrences(stream, std::string(find_section('E')->menu_screen) + "\n"), 3u);
-    quiet_mode = 0;
 }
 
 }  // namespace
