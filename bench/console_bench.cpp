@@ -20,6 +20,7 @@
 #include "console/cp437.h"
 #include "console/terminal_device.h"
 #include "issue/catalogue.h"
+#include "reading/page_navigator.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void BM_PageTurns(benchmark::State& state) {
         for (const std::string& page : pages) {
             const double start = thread_seconds();
             show_screen(page.c_str());
-            show_formatted("\n   <D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article");
+            show_formatted(navigator_prompt);
             terminal.draw(console.screen);
             seconds.push_back(thread_seconds() - start);
             std::size_t utf8 = 0;

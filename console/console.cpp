@@ -89,12 +89,14 @@ void console_window(int left, int top, int right, int bottom) {
 
 void console_set_foreground(int colour) {
     std::uint8_t& attribute = current_console().attribute;
-    attribute = static_cast<std::uint8_t>((attribute & 0x70) | (colour & 0x8F));
+    // The colour's blink bit comes with it: 132 is blinking red.
+    attribute = static_cast<std::uint8_t>((attribute & BACKGROUND_BITS) | (colour & (FOREGROUND_BITS | BLINK_BIT)));
 }
 
 void console_set_background(int colour) {
     std::uint8_t& attribute = current_console().attribute;
-    attribute = static_cast<std::uint8_t>((attribute & 0x8F) | ((colour & 7) << 4));
+    attribute = static_cast<std::uint8_t>((attribute & (FOREGROUND_BITS | BLINK_BIT)) |
+                                          ((colour & BASE_COLOUR_BITS) << BACKGROUND_SHIFT));
 }
 
 void console_clear_window() {

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "console/escape_sequences.h"
+
 namespace {
 
-constexpr std::uint8_t ESC = 0x1B;
 constexpr std::uint8_t LF = 0x0A;
-// ANSI numbers red 1 and blue 4; the attribute byte numbers blue 1 and red 4.
-constexpr std::array<std::uint8_t, 8> ANSI_TO_ATTRIBUTE_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
 // Parameters beyond any screen size are held at this value so that no number overflows.
 constexpr int LARGEST_PARAMETER = 9999;
-
-bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 bool is_sgr_parameter(int value) {
     return value == 0 || value == 1 || value == 5 || value == 39 || (value >= 30 && value <= 37) ||
@@ -21,9 +18,9 @@ bool is_sgr_parameter(int value) {
 }  // namespace
 
 void ScreenStream::update_attribute() {
-    int attribute = ANSI_TO_ATTRIBUTE_COLOUR[foreground_] | (ANSI_TO_ATTRIBUTE_COLOUR[background_] << 4);
-    if (bright_) attribute |= 0x08;
-    if (blink_) attribute |= 0x80;
+    int attribute = pc_colour_of(foreground_) | (pc_colour_of(background_) << BACKGROUND_SHIFT);
+    if (bright_) attribute |= BRIGHT_BIT;
+    if (blink_) attribute |= BLINK_BIT;
     attribute_ = static_cast<std::uint8_t>(attribute);
 }
 
@@ -31,7 +28,7 @@ void ScreenStream::write(std::string_view bytes) {
     for (char byte : bytes) {
         switch (state_) {
         case State::TEXT:
-            if (static_cast<std::uint8_t>(byte) == ESC) {
+            if (byte == ESCAPE) {
                 state_ = State::ESCAPE;
             } else if (static_cast<std::uint8_t>(byte) == LF) {
                 line_feed();
@@ -44,11 +41,11 @@ void ScreenStream::write(std::string_view bytes) {
                 begin_sequence();
             } else {
                 // Not a sequence of the table: consumed up to its first letter.
-                state_ = is_letter(byte) ? State::TEXT : State::SKIPPING;
+                state_ = ends_sequence(byte) ? State::TEXT : State::SKIPPING;
             }
             break;
         case State::PARAMETERS:
-            if (is_letter(byte)) {
+            if (ends_sequence(byte)) {
                 finish_sequence(byte);
                 state_ = State::TEXT;
             } else if ((byte >= '0' && byte <= '9') || byte == ';') {
@@ -58,7 +55,7 @@ void ScreenStream::write(std::string_view bytes) {
             }
             break;
         case State::SKIPPING:
-            if (is_letter(byte)) state_ = State::TEXT;
+            if (ends_sequence(byte)) state_ = State::TEXT;
             break;
         }
     }
@@ -78,7 +75,7 @@ void ScreenStream::line_feed() {
     if (screen_.cursor_row < SCREEN_ROWS) {
         ++screen_.cursor_row;
     } else {
-        screen_.scroll_up(WHOLE_SCREEN, attribute_ & 0x70);
+        screen_.scroll_up(WHOLE_SCREEN, background_only(attribute_));
         ++scroll_count_;
     }
 }
@@ -118,7 +115,7 @@ void ScreenStream::finish_sequence(char letter) {
     switch (letter) {
     case 'J':
         if (count == 1 && parameters_[0] == 2) {
-            screen_.fill(WHOLE_SCREEN, attribute_ & 0x70);
+            screen_.fill(WHOLE_SCREEN, background_only(attribute_));
             screen_.move_cursor(1, 1);
         }
         break;

@@ -5,11 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "console/attribute.h"
+
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCREEN_ROWS = 25;
-
-// Attribute byte: bits 0-3 foreground colour, bits 4-6 background colour, bit 7 blink.
-inline constexpr std::uint8_t LIGHT_GREY_ON_BLACK = 0x07;
 
 struct Cell {
     std::uint8_t character = ' ';

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/attribute.h"
 #include "console/console.h"
 #include "issue/main_texts.h"
 
@@ -10,8 +11,6 @@ std::int16_t quiet_mode = 0;
 namespace {
 
 constexpr Rect HELP_BOX = {17, 4, 65, 21};
-constexpr int BLACK = 0;
-constexpr int CYAN = 3;
 constexpr std::uint8_t BLANK = ' ';
 
 constexpr std::uint8_t PASSED_BACK[] = {SCAN_F2, SCAN_HOME, SCAN_PGUP, SCAN_END, SCAN_PGDN};

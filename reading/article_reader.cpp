@@ -1,17 +1,13 @@
 #include "reading/article_reader.h"
 
 #include "console/console.h"
+#include "console/dialog_box.h"
+#include "console/escape_sequences.h"
 #include "reading/page_navigator.h"
-#include "saving/dialog_box.h"
 #include "saving/plain_text_writer.h"
 #include "saving/save_dialog.h"
 
 namespace {
-
-constexpr const char* CLEAR_SCREEN = "\x1B[2J";
-constexpr int BLACK = 0;
-constexpr int RED = 4;
-constexpr int LIGHT_GREY = 7;
 
 constexpr const char save_unavailable_text[] =
     "\n\r\n\r   Sorry.\n\r   Announcement and\n\r   PressRack Information cannot\n\r   be saved to a file."
@@ -59,13 +55,7 @@ void run_fixed_article(const Article& article) {
 }
 
 void save_unavailable_notice() {
-    console_window(DIALOG_FRAME.left, DIALOG_FRAME.top, DIALOG_FRAME.right, DIALOG_FRAME.bottom);
-    console_set_background(RED);
-    console_clear_window();
-    console_window(DIALOG_PANEL.left, DIALOG_PANEL.top, DIALOG_PANEL.right, DIALOG_PANEL.bottom);
-    console_set_foreground(BLACK);
-    console_set_background(LIGHT_GREY);
-    console_clear_window();
+    open_dialog_box();
     console_write(save_unavailable_text);
     console_read_key();
 }

@@ -1,6 +1,7 @@
 #include "reading/page_navigator.h"
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "help/help_popup.h"
 
 const char navigator_prompt[] = "\n   <D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
@@ -28,24 +29,14 @@ constexpr KeyStep EXTENDED_STEPS[] = {
     {static_cast<std::int8_t>(SCAN_PGDN), Step::NEXT},
 };
 
-template <std::size_t N>
-const KeyStep* find_step(const KeyStep (&table)[N], std::uint8_t byte) {
-    // Taken as a signed byte, so 0x80-0xFF match nothing.
-    const auto key = static_cast<std::int8_t>(byte);
-    for (const KeyStep& entry : table) {
-        if (entry.key == key) return &entry;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::int16_t page_navigator(std::int16_t current_page, std::int16_t page_count) {
     show_formatted(navigator_prompt);
     while (true) {
-        const KeyStep* found = find_step(KEY_STEPS, wait_key());
+        const KeyStep* found = find_key(KEY_STEPS, wait_key());
         if (found != nullptr && found->step == Step::EXTENDED) {
-            found = find_step(EXTENDED_STEPS, help_popup(HELP_READING));
+            found = find_key(EXTENDED_STEPS, help_popup(HELP_READING));
         }
         if (found == nullptr) continue;
         switch (found->step) {

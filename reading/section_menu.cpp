@@ -1,6 +1,7 @@
 #include "reading/section_menu.h"
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
 #include "reading/article_reader.h"
@@ -44,12 +45,7 @@ void run_section_menu(const Section& section) {
         show_screen(section.menu_screen);
         while (true) {
             const std::uint8_t byte = wait_key();
-            const auto key = static_cast<std::int8_t>(byte);
-            const MenuKey* fixed = nullptr;
-            for (const MenuKey& entry : FIXED_KEYS) {
-                if (entry.key == key) fixed = &entry;
-            }
-            if (fixed != nullptr) {
+            if (const MenuKey* fixed = find_key(FIXED_KEYS, byte)) {
                 switch (fixed->action) {
                 case MenuAction::HELP:
                     help_popup(HELP_READING);

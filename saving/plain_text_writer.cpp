@@ -2,21 +2,16 @@
 
 #include <string>
 
+#include "console/escape_sequences.h"
 #include "saving/save_file.h"
-
-namespace {
-
-bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
-
-}  // namespace
 
 void write_plain_text(Page page) {
     std::string text;
     int column = 0;
     for (const char* at = page; *at != '\0'; ++at) {
-        if (*at == '\x1B') {
+        if (*at == ESCAPE) {
             // A sequence ends at its first letter; a page that ends first ends the conversion.
-            while (*at != '\0' && !is_letter(*at)) ++at;
+            while (*at != '\0' && !ends_sequence(*at)) ++at;
             if (*at == '\0') break;
         } else if (*at == '\n') {
             text += "\r\n";

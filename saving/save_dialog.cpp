@@ -5,20 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "console/attribute.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/dialog_box.h"
 #include "issue/main_texts.h"
-#include "saving/dialog_box.h"
 #include "saving/save_file.h"
 
 char file_name[FILE_NAME_SIZE];
 
 namespace {
 
-constexpr int BLACK = 0;
-constexpr int RED = 4;
-constexpr int LIGHT_GREY = 7;
-constexpr int BLINKING_RED = 132;
+constexpr int BLINKING_RED = BLINK_BIT | RED;
 
 constexpr std::uint8_t ESC = 27;
 constexpr std::uint8_t BACKSPACE = 8;
@@ -38,12 +36,6 @@ std::string path_of(const char* name) {
     std::string path;
     for (const char* at = name; *at != '\0'; ++at) path += cp437::to_utf8(static_cast<std::uint8_t>(*at));
     return path;
-}
-
-void use_panel() {
-    console_window(DIALOG_PANEL.left, DIALOG_PANEL.top, DIALOG_PANEL.right, DIALOG_PANEL.bottom);
-    console_set_foreground(BLACK);
-    console_set_background(LIGHT_GREY);
 }
 
 // Reads the name key by key with echo; false when ESC abandons it.
@@ -75,11 +67,7 @@ bool read_file_name() {
 
 std::int16_t save_article_dialog() {
     std::memset(file_name, 0, sizeof file_name);
-    console_window(DIALOG_FRAME.left, DIALOG_FRAME.top, DIALOG_FRAME.right, DIALOG_FRAME.bottom);
-    console_set_background(RED);
-    console_clear_window();
-    use_panel();
-    console_clear_window();
+    open_dialog_box();
     console_write(PROMPT_SAVE_AS);
     console_write(PROMPT_ABORT);
     console_write(TO_ENTRY);
@@ -100,7 +88,7 @@ std::int16_t save_article_dialog() {
 bool finish_save() {
     const bool regular = save_file.is_regular_file();
     if (save_file.close()) return true;
-    use_panel();
+    use_dialog_panel();
     console_clear_window();
     console_write_formatted(COULD_NOT_WRITE, file_name);
     console_read_key();

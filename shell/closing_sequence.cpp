@@ -1,6 +1,7 @@
 #include "shell/closing_sequence.h"
 
 #include "console/console.h"
+#include "console/escape_sequences.h"
 #include "content/12_closing.h"
 #include "help/help_popup.h"
 
@@ -14,5 +15,5 @@ void closing_sequence() {
     }
     show_screen(content::closing::farewell_screen);
     console_read_key();
-    show_screen("\x1B[0;m");
+    show_screen(FINAL_RESET);
 }

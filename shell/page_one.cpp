@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/escape_sequences.h"
+#include "console/key_table.h"
 #include "content/00_main.h"
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr std::string_view QUIET_OPTION = "/0";
-constexpr const char* FINAL_RESET = "\x1B[0;m";
 
 enum class PageOneAction { HELP, SECTION, INSTANT_QUIT, QUIT };
 
@@ -49,14 +50,7 @@ void open_section(std::uint8_t key) {
     show_screen(content::main::page_one_screen);
     while (true) {
         const std::uint8_t byte = wait_key();
-        const auto key = static_cast<std::int8_t>(byte);
-        const PageOneKey* found = nullptr;
-        for (const PageOneKey& entry : page_one_keys) {
-            if (entry.key == key) {
-                found = &entry;
-                break;
-            }
-        }
+        const PageOneKey* found = find_key(page_one_keys, byte);
         if (found == nullptr) continue;
         switch (found->action) {
         case PageOneAction::HELP:

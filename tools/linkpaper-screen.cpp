@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "console/attribute.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/terminal_device.h"
@@ -35,8 +36,6 @@ public:
     bool key_ready() override { return false; }
     std::uint8_t read_key(const TextScreen&) override { end_program(0); }
 };
-
-constexpr int ATTRIBUTE_TO_ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool read_source(const std::string& file, ConvertedScreen& converted) {
     std::ifstream in(file, std::ios::binary);
@@ -58,10 +57,10 @@ void print_grid(const TextScreen& screen, bool colour) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
             const Cell& cell = screen.at(row, column);
             if (colour && cell.attribute != last_attribute) {
-                const int foreground = ATTRIBUTE_TO_ANSI_COLOUR[cell.attribute & 7];
-                const int background = ATTRIBUTE_TO_ANSI_COLOUR[(cell.attribute >> 4) & 7];
-                line += "\x1B[0;" + std::to_string((cell.attribute & 8 ? 90 : 30) + foreground) + ";" +
-                        std::to_string(40 + background) + (cell.attribute & 0x80 ? ";5m" : "m");
+                const int foreground = sgr_colour_of(cell.attribute);
+                const int background = sgr_colour_of(background_of(cell.attribute));
+                line += "\x1B[0;" + std::to_string((is_bright(cell.attribute) ? 90 : 30) + foreground) + ";" +
+                        std::to_string(40 + background) + (blinks(cell.attribute) ? ";5m" : "m");
                 last_attribute = cell.attribute;
             }
             line += cp437::to_utf8(cell.character);
