@@ -122,7 +122,7 @@ void add_menu(std::vector<CatalogueScreen>& screens, const Section& section, con
         if (item.kind == ITEM_SUBMENU) add_menu(screens, *item.submenu, "gallery");
         if (item.kind != ITEM_ARTICLE) continue;
         for (int page = 0; page < item.article->page_count; ++page) {
-            screens.push_back({name + "_" + page_number(page), item.article->pages[page], ScreenRole::ARTICLE_PAGE});
+            screens.push_back({name + "_" + page_number(page), item.article->pages[page], ScreenRole::ARTICLE_PAGE, page});
         }
     }
 }
@@ -143,7 +143,7 @@ std::vector<CatalogueScreen> catalogue_screens() {
         }
         for (int page = 0; page < section.article->page_count; ++page) {
             screens.push_back({prefix + "_" + page_number(page), section.article->pages[page],
-                               ScreenRole::FIXED_ARTICLE_PAGE});
+                               ScreenRole::FIXED_ARTICLE_PAGE, page});
         }
     }
     screens.push_back({"poem", closing::poem_screen, ScreenRole::CLOSING});

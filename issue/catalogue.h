@@ -29,5 +29,6 @@ struct CatalogueScreen {
     std::string name;  // e.g. "page_one", "s_menu", "s_a_03", "gallery_c"
     Screen screen;
     ScreenRole role;
+    int page = 0;  // its index in its article; 0 for a screen that is not a page
 };
 std::vector<CatalogueScreen> catalogue_screens();

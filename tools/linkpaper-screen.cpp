@@ -3,10 +3,12 @@
 //   linkpaper-screen FILE.screen          draw it in the terminal until a key; when not on a
 //                                         terminal, print the 80 x 25 grid as plain text
 //   linkpaper-screen --colour FILE        print the grid with ANSI colours
-//   linkpaper-screen --ans OUT FILE       write the screen as a code page 437 .ans file
+//   linkpaper-screen --ans OUT FILE       write the screen as the reader shows it: a code page
+//                                         437 .ans file of all 80 x 25 cells with a SAUCE record
 //   linkpaper-screen --check FILE...      list every fault, the layout and the size of each
 //   linkpaper-screen --export DIR         write every screen of the issue, in catalogue order,
-//                                         as numbered code page 437 .ans files
+//                                         as numbered .ans files of the same kind
+//   --raw, with --ans or --export         write the screens' own bytes instead
 //   linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
 #include <unistd.h>
 
@@ -23,9 +25,10 @@
 #include "console/cp437.h"
 #include "console/terminal_device.h"
 #include "issue/catalogue.h"
-#include "tools/test_card.h"
 #include "issue/screen_layout.h"
 #include "issue/screen_source.h"
+#include "tools/ans_export.h"
+#include "tools/test_card.h"
 
 namespace {
 
@@ -118,47 +121,62 @@ int show(const std::string& file, bool colour) {
     return show_cells(colour, [&](Console&) { show_screen(converted.bytes.c_str()); });
 }
 
-int export_issue(const std::string& directory) {
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    if (!out) std::cerr << path << ": cannot be written\n";
+    return static_cast<bool>(out);
+}
+
+int export_issue(const std::string& directory, bool raw) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
+    const std::vector<CatalogueScreen> catalogue = catalogue_screens();
     int number = 0;
-    for (const CatalogueScreen& screen : catalogue_screens()) {
+    for (const ShownScreen& shown : shown_screens(catalogue)) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%03d_", ++number);
-        std::ofstream ans(directory + "/" + prefix + screen.name + ".ans", std::ios::binary);
-        ans << screen.screen;
-        if (!ans) {
-            std::cerr << directory << ": cannot write " << screen.name << "\n";
-            return 1;
-        }
+        const CatalogueScreen& screen = *shown.screen;
+        const std::string path = directory + "/" + prefix + screen.name + ".ans";
+        if (!write_file(path, raw ? std::string(screen.screen) : ans_file(shown.grid, screen.name))) return 1;
     }
     return 0;
 }
 
-int write_ans(const std::string& out, const std::string& file) {
+// The catalogue's name for a screen of the issue; the file's own name for any other.
+std::string title_of(const std::string& file, const std::string& bytes) {
+    for (const CatalogueScreen& screen : catalogue_screens()) {
+        if (bytes == screen.screen) return screen.name;
+    }
+    return std::filesystem::path(file).stem().string();
+}
+
+int write_ans(const std::string& out, const std::string& file, bool raw) {
     ConvertedScreen converted;
     if (!read_source(file, converted)) return 1;
-    std::ofstream ans(out, std::ios::binary);
-    ans << converted.bytes;
-    return ans ? 0 : 1;
+    const std::string title = title_of(file, converted.bytes);
+    return write_file(out, raw ? converted.bytes : ans_file(shown_from_reset(converted.bytes), title)) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool raw = std::erase(arguments, "--raw") > 0;
+    if (raw && (arguments.empty() || (arguments[0] != "--ans" && arguments[0] != "--export"))) arguments.clear();
     if (arguments.size() >= 2 && arguments[0] == "--check") {
         return check({arguments.begin() + 1, arguments.end()});
     }
     if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
-    if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2]);
-    if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1]);
+    if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2], raw);
+    if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1], raw);
     if (arguments.size() >= 1 && arguments[0] == "--test-card") {
         return show_cells(arguments.size() == 2 && arguments[1] == "--colour",
                           [](Console& console) { draw_test_card(console.screen); });
     }
     if (arguments.size() == 1) return show(arguments[0], false);
-    std::cerr << "usage: linkpaper-screen [--colour] FILE | --ans OUT FILE | --check FILE... | --export DIR |"
-                 " --test-card [--colour]\n";
+    std::cerr << "usage: linkpaper-screen [--colour] FILE | [--raw] --ans OUT FILE | --check FILE... |"
+                 " [--raw] --export DIR | --test-card [--colour]\n";
     return 2;
 }

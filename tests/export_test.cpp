@@ -1,0 +1,223 @@
+// Screens exported as .ans files with a SAUCE record, read back by an independent parser, by
+// the reader's own interpreter and by ansilove.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "console/screen_stream.h"
+#include "issue/masthead.h"
+#include "tests/temp_dir.h"
+#include "tests/test_console.h"
+#include "tools/ans_export.h"
+
+namespace {
+
+TextScreen interpret(std::string_view bytes, TextScreen start = {}) {
+    ScreenStream stream(start);
+    stream.write(bytes);
+    return start;
+}
+
+// The SAUCE fields at their offsets in the record.
+struct Sauce {
+    std::string id, title, author, group, date, font;
+    std::uint32_t file_size;
+    int data_type, file_type, columns, rows, flags;
+};
+
+std::uint32_t little_endian(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+Sauce parse_sauce(const std::string& record) {
+    return {record.substr(0, 7),   record.substr(7, 35),   record.substr(42, 20),
+            record.substr(62, 20), record.substr(82, 8),   record.substr(106, 22),
+            little_endian(record, 90, 4),
+            static_cast<std::uint8_t>(record[94]), static_cast<std::uint8_t>(record[95]),
+            static_cast<int>(little_endian(record, 96, 2)), static_cast<int>(little_endian(record, 98, 2)),
+            static_cast<std::uint8_t>(record[105])};
+}
+
+std::string padded(std::string text, std::size_t width, char pad = ' ') {
+    text.resize(width, pad);
+    return text;
+}
+
+const CatalogueScreen& catalogue_screen(const std::string& name) {
+    static const std::vector<CatalogueScreen> catalogue = catalogue_screens();
+    for (const CatalogueScreen& screen : catalogue) {
+        if (screen.name == name) return screen;
+    }
+    throw std::runtime_error("no screen " + name);
+}
+
+TEST(AnsExport, FileIsCellsEofAndSauceRecordDescribingThem) {
+    const TextScreen grid = interpret("\x1B[2J\x1B[1;33;44mblue\x1B[0m\n");
+    const std::string file = ans_file(grid, "gallery_a");
+    const std::size_t eof = file.find('\x1A');
+    ASSERT_EQ(eof, file.size() - 1 - SAUCE_RECORD_SIZE);
+    const Sauce sauce = parse_sauce(file.substr(eof + 1));
+    EXPECT_EQ(sauce.id, "SAUCE00");
+    EXPECT_EQ(sauce.title, padded("gallery_a", 35));
+    EXPECT_EQ(sauce.author, padded(MASTHEAD_EDITOR, 20));
+    EXPECT_EQ(sauce.group, padded(MASTHEAD_MAGAZINE, 20));
+    EXPECT_EQ(sauce.date, "19930601");
+    EXPECT_EQ(sauce.file_size, eof);
+    EXPECT_EQ(sauce.data_type, 1);
+    EXPECT_EQ(sauce.file_type, 1);
+    EXPECT_EQ(sauce.columns, 80);
+    EXPECT_EQ(sauce.rows, 25);
+    EXPECT_EQ(sauce.font, padded("IBM VGA", 22, '\0'));
+}
+
+TEST(AnsExport, BlinkFlagFollowsWhetherAnyCellBlinks) {
+    const struct {
+        const char* screen;
+        int flags;
+    } cases[] = {
+        {"\x1B[2Jsteady", SAUCE_NON_BLINK},
+        {"\x1B[2J\x1B[5;31mflash", 0},
+        {"\x1B[2J\x1B[21;80H\x1B[0;5m*", 0},  // the last cell a screen may draw in
+    };
+    for (const auto& test : cases) {
+        const std::string file = ans_file(interpret(test.screen), "t");
+        EXPECT_EQ(parse_sauce(file.substr(file.size() - SAUCE_RECORD_SIZE)).flags, test.flags) << test.screen;
+    }
+}
+
+TEST(AnsExport, LongTitleIsCutToItsField) {
+    const std::string record = sauce_record(std::string(50, 'x'), 1, false);
+    ASSERT_EQ(record.size(), SAUCE_RECORD_SIZE);
+    EXPECT_EQ(parse_sauce(record).title, std::string(35, 'x'));
+    EXPECT_EQ(parse_sauce(record).author, padded(MASTHEAD_EDITOR, 20));
+}
+
+// Colours carry from page to page of an article; a menu or any other screen starts afresh.
+TEST(AnsExport, LaterPageShowsInTheColoursThePageBeforeLeft) {
+    const std::vector<CatalogueScreen> catalogue = {
+        {"x_a_01", "\x1B[2J\x1B[1;33;44mfirst", ScreenRole::ARTICLE_PAGE, 0},
+        {"x_a_02", "\x1B[2Jsecond", ScreenRole::ARTICLE_PAGE, 1},
+        {"x_b", "\x1B[2Jscreen", ScreenRole::SINGLE_SCREEN},
+    };
+    const std::vector<ShownScreen> shown = shown_screens(catalogue);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].screen, &catalogue[1]);
+    EXPECT_EQ(shown[1].grid.at(1, 1), (Cell{'s', 0x1E}));
+    EXPECT_EQ(shown[1].grid.at(20, 40), (Cell{' ', 0x10}));
+    EXPECT_EQ(shown[2].grid.at(1, 1), (Cell{'s', LIGHT_GREY_ON_BLACK}));
+    EXPECT_EQ(shown[2].grid.at(20, 40), (Cell{' ', 0x00}));
+}
+
+// The SAUCE author and group are the masthead's: the masthead must keep showing them.
+TEST(AnsExport, MastheadShowsTheAuthorAndGroupOfTheRecord) {
+    const TextScreen masthead = shown_from_reset(catalogue_screen("title_masthead").screen);
+    std::string text;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) text += row_text(masthead, row) + "\n";
+    EXPECT_NE(text.find(MASTHEAD_EDITOR), std::string::npos) << text;
+    EXPECT_NE(text.find(MASTHEAD_MAGAZINE), std::string::npos) << text;
+}
+
+// The exporter's own run, each file shown by ansilove, against ansilove's picture of the same
+// cells written by the simplest writer there is: each cell placed, coloured and drawn alone.
+std::string cell_by_cell(const TextScreen& grid) {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string ans;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const Cell& cell = grid.at(row, column);
+            ans += "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1B[0";
+            if (cell.attribute & 0x08) ans += ";1";
+            if (cell.attribute & 0x80) ans += ";5";
+            ans += ";" + std::to_string(30 + ansi[cell.attribute & 7]) + ";" +
+                   std::to_string(40 + ansi[(cell.attribute >> 4) & 7]) + "m";
+            ans += static_cast<char>(cell.character);
+        }
+    }
+    return ans;
+}
+
+std::string ansilove_png(const std::string& ans_path) {
+    const std::string png = ans_path + ".png";
+    const std::string command = std::string(ANSILOVE) + " -q -o '" + png + "' '" + ans_path + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(png);
+}
+
+std::string ansilove_png_of(const TempDir& dir, const std::string& name, const std::string& ans) {
+    const std::string path = dir.file(name);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << ans;
+    }
+    return ansilove_png(path);
+}
+
+// A picture whose background comes from a clear, with a row of black blanks, text in column 80
+// and a glyph in the bottom-right cell, written after a viewer was left with other colours, a
+// saved position and text: every cell is drawn over, with no clear, line feed or wrap that
+// viewers treat differently.
+TEST(AnsExport, CellsCoverWhateverTheViewerShowedBefore) {
+    TextScreen grid = interpret("\x1B[2J\x1B[42m\x1B[2J\x1B[5;1;35mblinks\x1B[0m\x1B[7;1H" + std::string(80, ' ') +
+                                "\x1B[0;44m\x1B[12;76Hedge!\x1B[24;1H" +
+                                std::string(79, '#') + "\x1B[0;31m\x04");
+    grid.at(25, 80) = Cell{0x04, 0x3E};
+    ASSERT_EQ(grid.at(24, 80), (Cell{0x04, 0x04}));
+    const std::string cells = ans_cells(grid);
+    EXPECT_EQ(cells.find('\n'), std::string::npos);
+    EXPECT_EQ(cells.find("2J"), std::string::npos);
+
+    TempDir dir;
+    const std::string expected = ansilove_png_of(dir, "reference.ans", cell_by_cell(grid));
+    ASSERT_FALSE(expected.empty());
+    const std::string dirt = "\x1B[1;5;33;41m\x1B[7;9Hleft over\x1B[s\x1B[25;70Hbottom line";
+    EXPECT_TRUE(ansilove_png_of(dir, "exported.ans", dirt + ans_file(grid, "t")) == expected);
+}
+
+TEST(AnsExport, AnsiloveShowsEachExportedScreenAsItsCellsPixelForPixel) {
+    TempDir dir;
+    const std::string command = std::string(LINKPAPER_SCREEN) + " --export '" + dir.file("ans") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::map<std::string, std::string> exported;  // catalogue name -> file
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("ans"))) {
+        const std::string file = entry.path().filename().string();
+        exported[file.substr(4, file.size() - 8)] = entry.path().string();
+    }
+    EXPECT_EQ(exported.size(), catalogue_screens().size());
+
+    // The four that clear after choosing a background, the logo, Page One, a blinking page.
+    for (const char* name : {"gallery_a", "gallery_b", "gallery_d", "b_c", "title_logo", "page_one", "a_01"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exported.contains(name));
+        const TextScreen grid = shown_from_reset(catalogue_screen(name).screen);
+        const std::string expected = ansilove_png_of(dir, std::string(name) + "_reference.ans", cell_by_cell(grid));
+        ASSERT_FALSE(expected.empty());
+        // Equal PNG bytes from the same encoder are equal pixels.
+        EXPECT_TRUE(ansilove_png(exported[name]) == expected);
+    }
+}
+
+TEST(AnsExport, RawKeepsTheScreensOwnBytes) {
+    TempDir dir;
+    const std::string command = std::string(LINKPAPER_SCREEN) + " --raw --export '" + dir.file("raw") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("raw/080_gallery_a.ans")), catalogue_screen("gallery_a").screen);
+    EXPECT_EQ(read_file(dir.file("raw/001_title_logo.ans")), catalogue_screen("title_logo").screen);
+}
+
+// --ans of one source file: the catalogue's name for a screen of the issue, the cells as shown.
+TEST(AnsExport, AnsOfAnIssueSourceFileIsItsExport) {
+    TempDir dir;
+    const std::string out = dir.file("d.ans");
+    const std::string command = std::string(LINKPAPER_SCREEN) + " --ans '" + out + "' '" SOURCE_DIR
+                                "/issue/content/07_f_gallery/d.screen' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string file = read_file(out);
+    const TextScreen grid = shown_from_reset(catalogue_screen("gallery_d").screen);
+    EXPECT_EQ(file, ans_file(grid, "gallery_d"));
+}
+
+}  // namespace
