@@ -2,20 +2,19 @@
 
 #include <optional>
 
+#include "console/attribute.h"
 #include "console/screen_stream.h"
 #include "issue/masthead.h"
 
 namespace {
 
-constexpr int ATTRIBUTE_TO_ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The full attribute, from a reset, so that nothing depends on the sequence before it.
 std::string select_attribute(std::uint8_t attribute) {
     std::string sgr = "\x1B[0";
-    if (attribute & 0x08) sgr += ";1";
-    if (attribute & 0x80) sgr += ";5";
-    sgr += ";" + std::to_string(30 + ATTRIBUTE_TO_ANSI_COLOUR[attribute & 7]);
-    sgr += ";" + std::to_string(40 + ATTRIBUTE_TO_ANSI_COLOUR[(attribute >> 4) & 7]) + "m";
+    if (is_bright(attribute)) sgr += ";1";
+    if (blinks(attribute)) sgr += ";5";
+    sgr += ";" + std::to_string(30 + sgr_colour_of(attribute));
+    sgr += ";" + std::to_string(40 + sgr_colour_of(background_of(attribute))) + "m";
     return sgr;
 }
 
@@ -64,7 +63,7 @@ std::string ans_cells(const TextScreen& grid) {
 bool uses_blink(const TextScreen& grid) {
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            if (grid.at(row, column).attribute & 0x80) return true;
+            if (blinks(grid.at(row, column).attribute)) return true;
         }
     }
     return false;
