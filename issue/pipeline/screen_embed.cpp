@@ -1,8 +1,9 @@
 // Build step: converts one unit's screen source files to code page 437 and writes them as
 // C++ byte arrays, with a page table for each article, so the program needs no files.
-// Any fault of any file fails the build with its file, line and column.
+// Any fault of any file fails the build with its file, line and column; with --style, so does
+// anything the issue's style sheet forbids.
 //
-//   screen_embed UNIT OUT.cpp OUT.h FILE.screen...
+//   screen_embed [--style STYLE.md] UNIT OUT.cpp OUT.h FILE.screen...
 //
 // File names give each screen its role: "menu" is the menu screen, "a_01" page 1 of item A,
 // "a" the single screen of item A, "1" page 1 of the unit's fixed article, any other name a
@@ -13,11 +14,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "issue/house_style.h"
 #include "issue/screen_source.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +54,26 @@ std::string literal(const std::string& bytes) {
     return text + "\"";
 }
 
+std::string read_text(const fs::path& file, bool& failed) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        std::cerr << file.string() << ": cannot be read\n";
+        failed = true;
+    }
+    return text.str();
+}
+
+// The sheet named by a leading "--style FILE", taken off the arguments; none without it.
+std::optional<HouseStyle> take_house_style(int& argc, char**& argv, bool& failed) {
+    if (argc < 3 || std::string(argv[1]) != "--style") return std::nullopt;
+    HouseStyle style = read_house_style(read_text(argv[2], failed));
+    argv += 2;
+    argc -= 2;
+    return style;
+}
+
 std::string unit_namespace(const std::string& unit) {
     // "02_e_editors_corner" -> "e_editors_corner": the number only orders the folders.
     static const std::regex numbered("^[0-9]+_(.*)$");
@@ -61,6 +84,8 @@ std::string unit_namespace(const std::string& unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool failed = false;
+    const std::optional<HouseStyle> style = take_house_style(argc, argv, failed);
     if (argc < 4) {
         std::cerr << "usage: screen_embed UNIT OUT.cpp OUT.h FILE.screen...\n";
         return 2;
@@ -76,17 +101,18 @@ int main(int argc, char** argv) {
 
     std::vector<Embedded> screens;
     std::map<std::string, std::vector<std::string>> article_pages;  // table name -> pages
-    bool failed = false;
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            std::cerr << file.string() << ": cannot be read\n";
+        bool unreadable = false;
+        const std::string text = read_text(file, unreadable);
+        if (unreadable) {
             failed = true;
             continue;
         }
-        ConvertedScreen converted = convert_screen_source(text.str());
+        ConvertedScreen converted = convert_screen_source(text);
+        if (style) {
+            const std::vector<SourceFault> slips = check_house_style(text, *style);
+            converted.faults.insert(converted.faults.end(), slips.begin(), slips.end());
+        }
         if (!converted.faults.empty()) {
             std::cerr << describe_faults(file.string(), converted.faults);
             failed = true;

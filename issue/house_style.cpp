@@ -1,0 +1,264 @@
+#include "issue/house_style.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "console/cp437.h"
+
+namespace {
+
+struct Position {
+    int line;
+    int column;
+};
+
+// A run of text drawn without a cursor movement between its characters: a line of prose, a
+// credit placed on the screen, a cell of a table. Characters outside ASCII stand as 0x01, so
+// they part words like a blank does.
+struct Segment {
+    std::string text;
+    std::vector<Position> positions;  // one per character of text
+};
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The lines of the sheet's fenced block opened by "```name".
+std::vector<std::string_view> block_lines(std::string_view sheet, std::string_view name) {
+    std::vector<std::string_view> lines;
+    bool inside = false;
+    for (std::size_t start = 0; start < sheet.size();) {
+        std::size_t end = sheet.find('\n', start);
+        if (end == std::string_view::npos) end = sheet.size();
+        const std::string_view line = sheet.substr(start, end - start);
+        start = end + 1;
+        if (line.substr(0, 3) == "```") {
+            if (inside) return lines;
+            inside = line.substr(3) == name;
+        } else if (inside && !trimmed(line).empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::vector<Segment> drawn_segments(std::string_view utf8) {
+    std::vector<Segment> segments(1);
+    Position at{1, 1};
+    auto close = [&segments] {
+        if (!segments.back().text.empty()) segments.emplace_back();
+    };
+    for (std::size_t offset = 0; offset < utf8.size();) {
+        const auto decoded = cp437::decode_utf8(utf8.substr(offset));
+        const char32_t code_point = decoded ? decoded->code_point : U'\x01';
+        const std::size_t length = decoded ? decoded->length : 1;
+        if (code_point == U'\x1B') {
+            // A colour change keeps the run; any cursor movement ends it.
+            std::size_t end = offset + 1;
+            while (end < utf8.size() && !std::isalpha(static_cast<unsigned char>(utf8[end]))) ++end;
+            const bool colour = end < utf8.size() && utf8[end] == 'm';
+            at.column += static_cast<int>(end + 1 - offset);
+            offset = end + 1;
+            if (!colour) close();
+            continue;
+        }
+        offset += length;
+        if (code_point == U'\n') {
+            close();
+            at = {at.line + 1, 1};
+            continue;
+        }
+        segments.back().text += code_point < 0x80 ? static_cast<char>(code_point) : '\x01';
+        segments.back().positions.push_back(at);
+        ++at.column;
+    }
+    return segments;
+}
+
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+void check_banned(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+    const std::string text = lower(segment.text);
+    for (const std::string& form : style.banned) {
+        for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + 1)) {
+            const bool starts = at == 0 || !is_word_char(text[at - 1]);
+            const std::size_t end = at + form.size();
+            const bool ends = end == text.size() || !is_word_char(text[end]);
+            if (starts && ends) {
+                const Position where = segment.positions[at];
+                faults.push_back({where.line, where.column, "\"" + segment.text.substr(at, form.size()) +
+                                                                "\" is on the style sheet's banned list"});
+            }
+        }
+    }
+}
+
+// One word of a person's name as printed: "Marla", "Farrow-Pike", "O'Neal", or an initial "P.".
+std::size_t name_word_end(const std::string& text, std::size_t at) {
+    if (at >= text.size() || !std::isupper(static_cast<unsigned char>(text[at]))) return 0;
+    if (at + 1 < text.size() && text[at + 1] == '.') return at + 2;
+    std::size_t end = at + 1;
+    while (end < text.size()) {
+        if (std::islower(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        } else if ((text[end] == '-' || text[end] == '\'') && end + 1 < text.size() &&
+                   std::isalpha(static_cast<unsigned char>(text[end + 1]))) {
+            end += 2;  // "Tanaka-Crisp", "O'Neal"
+        } else {
+            break;
+        }
+    }
+    return end > at + 1 ? end : 0;
+}
+
+struct Credit {
+    std::vector<std::string> words;  // the name, without a title or a quoted nickname
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+Credit read_credit(const std::string& text, std::size_t at) {
+    Credit credit;
+    credit.start = at;
+    for (const char* title : {"Dr. ", "Mr. ", "Mrs. ", "Rev. "}) {
+        if (text.compare(at, std::char_traits<char>::length(title), title) == 0) {
+            at += std::char_traits<char>::length(title);
+        }
+    }
+    while (credit.words.size() < 4) {
+        std::size_t next = at;
+        if (!credit.words.empty()) {
+            if (next >= text.size() || text[next] != ' ') break;
+            ++next;
+            if (next < text.size() && text[next] == '"') {
+                const std::size_t closing = text.find("\" ", next + 1);
+                if (closing == std::string::npos) break;
+                next = closing + 2;
+            }
+        }
+        const std::size_t end = name_word_end(text, next);
+        if (end == 0) break;
+        credit.words.push_back(text.substr(next, end - next));
+        credit.end = at = end;
+    }
+    return credit;
+}
+
+// The staff title written after a name ("Marla Quince, Editor in Chief"), or "".
+std::string title_after(const std::string& text, std::size_t at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at < text.size() && text[at] == ',') ++at;
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ',' && text[end] != '.' && text[end] != '\x01') ++end;
+    const std::string words = trimmed(std::string_view(text).substr(at, end - at));
+    for (const char* title : {"Editor in Chief", "Editor", "Publisher"}) {
+        const std::size_t length = std::char_traits<char>::length(title);
+        if (words.size() >= length && words.compare(words.size() - length, length, title) == 0) return words;
+    }
+    return {};
+}
+
+void check_credit(const Segment& segment, const Credit& credit, const HouseStyle& style,
+                  std::vector<SourceFault>& faults) {
+    if (credit.words.empty()) return;
+    const Position where = segment.positions[credit.start];
+    // The longest leading run of words that is a name on the roster.
+    std::string name;
+    std::string candidate;
+    for (const std::string& word : credit.words) {
+        candidate += (candidate.empty() ? "" : " ") + word;
+        if (style.roster.count(candidate)) name = candidate;
+    }
+    if (name.empty()) {
+        faults.push_back({where.line, where.column, "\"" + candidate + "\" is credited but not on the style sheet's roster"});
+        return;
+    }
+    const std::string title = name == candidate ? title_after(segment.text, credit.end) : "";
+    if (!title.empty() && style.roster.at(name).rfind(title, 0) != 0) {
+        faults.push_back({where.line, where.column, name + " signs as " + title + ", but the roster makes " +
+                                                        name + " " + style.roster.at(name)});
+    }
+}
+
+// Words before "by" or "of" that make what follows a credit: "a column by", "compiled by",
+// "the column of".
+bool credits_by(std::string_view word) {
+    static const char* const cues[] = {"column", "compiled", "told", "chapters", "kept", "set", "written",
+                                       "drawn", "serial", "lesson", "answered", "reviewed", "edited"};
+    return std::any_of(std::begin(cues), std::end(cues), [&](const char* cue) { return word == cue; });
+}
+
+bool is_sysop_cue(std::string_view word) {
+    return word == "Sysop" || word == "SYSOP" || word == "sysop" || word == "SysOp";
+}
+
+void check_credits(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+    const std::string& text = segment.text;
+    std::size_t first = 0;
+    while (first < text.size() && !is_word_char(text[first]) && text[first] != '-') ++first;
+    // A sign-off, or a byline that opens a placed line: "- Dewey Hatcher", "by Eliza Marchbanks".
+    for (const char* opener : {"- ", "by ", "By ", "from "}) {
+        if (text.compare(first, std::char_traits<char>::length(opener), opener) == 0) {
+            check_credit(segment, read_credit(text, first + std::char_traits<char>::length(opener)), style, faults);
+        }
+    }
+    for (std::size_t at = first; at < text.size(); ++at) {
+        if ((at > 0 && is_word_char(text[at - 1])) || !is_word_char(text[at])) continue;
+        std::size_t name_at = at;
+        while (name_at < text.size() && is_word_char(text[name_at])) ++name_at;
+        const std::string word = text.substr(at, name_at - at);
+        const bool sysop = is_sysop_cue(word);
+        if (sysop) {
+            if (name_at < text.size() && text[name_at] == ':') ++name_at;
+        } else if ((word == "by" || word == "of") && at > first) {  // an opening "by" is read above
+            std::size_t before = at - 1;
+            while (before > 0 && text[before - 1] != ' ') --before;
+            if (!credits_by(lower(text.substr(before, at - 1 - before)))) continue;
+        } else {
+            continue;
+        }
+        if (name_at >= text.size() || text[name_at] != ' ') continue;
+        const Credit credit = read_credit(text, name_at + 1);
+        // "A Sysop Keeps a Diary" is a heading: a sysop's credit gives a whole name.
+        if (sysop && credit.words.size() < 2) continue;
+        check_credit(segment, credit, style, faults);
+    }
+}
+
+}  // namespace
+
+HouseStyle read_house_style(std::string_view style_sheet) {
+    HouseStyle style;
+    for (std::string_view line : block_lines(style_sheet, "roster")) {
+        const std::size_t bar = line.find('|');
+        const std::size_t second = bar == std::string_view::npos ? bar : line.find('|', bar + 1);
+        const std::string role = bar == std::string_view::npos ? "" : trimmed(line.substr(bar + 1, second - bar - 1));
+        style.roster[trimmed(line.substr(0, bar))] = role;
+    }
+    for (std::string_view line : block_lines(style_sheet, "banned")) {
+        style.banned.push_back(lower(trimmed(line.substr(0, line.find("->")))));
+    }
+    return style;
+}
+
+std::vector<SourceFault> check_house_style(std::string_view utf8, const HouseStyle& style) {
+    std::vector<SourceFault> faults;
+    for (const Segment& segment : drawn_segments(utf8)) {
+        check_banned(segment, style, faults);
+        check_credits(segment, style, faults);
+    }
+    std::sort(faults.begin(), faults.end(), [](const SourceFault& a, const SourceFault& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return faults;
+}

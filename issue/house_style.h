@@ -1,0 +1,22 @@
+// The rules of the issue's style sheet (issue/content/STYLE.md) that a program can see: no
+// spelling or word from its banned list, and every byline, sign-off and sysop credit naming a
+// person on its roster, with the staff role the roster gives that person.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "issue/screen_source.h"
+
+struct HouseStyle {
+    std::map<std::string, std::string> roster;  // name as printed -> role
+    std::vector<std::string> banned;            // lower case; a word or a phrase
+};
+
+// Reads the sheet's fenced blocks "roster" (name | role | where) and "banned" (form -> advice).
+HouseStyle read_house_style(std::string_view style_sheet);
+
+// Every place in one screen source file (UTF-8, real ESC bytes) that breaks the sheet.
+std::vector<SourceFault> check_house_style(std::string_view utf8, const HouseStyle& style);
