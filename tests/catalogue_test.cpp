@@ -119,6 +119,20 @@ TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
     EXPECT_EQ(find_item(*find_section('E'), 'G'), nullptr);
 }
 
+// The catalogue's largest page of a menu article is 1,525 bytes (H item C, page 1); no page of
+// any menu article may be larger, whatever editing does to the pages around it.
+TEST(Catalogue, NoMenuArticlePageAboveTheLargestTheCatalogueGives) {
+    constexpr int LARGEST_ARTICLE_PAGE = 1525;
+    for (const ItemFigure& figure : ITEM_FIGURES) {
+        if (figure.kind != ITEM_ARTICLE) continue;
+        const Article& article = *find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key))->article;
+        for (int page = 0; page < article.page_count; ++page) {
+            EXPECT_LE(bytes(article.pages[page]), LARGEST_ARTICLE_PAGE)
+                << figure.menu << " item " << figure.key << " page " << page + 1;
+        }
+    }
+}
+
 TEST(Catalogue, FixedArticlesAndMainScreens) {
     struct Fixed {
         const Article& article;
