@@ -153,10 +153,14 @@ Credit read_credit(const std::string& text, std::size_t at) {
     return credit;
 }
 
-// The staff title written after a name ("Marla Quince, Editor in Chief"), or "".
+bool dot_leader_at(const std::string& text, std::size_t at) { return text.compare(at, 3, " ..") == 0; }
+
+// The staff title written after a name ("Marla Quince, Editor in Chief", or a masthead's
+// "Marla Quince ...... Editor in Chief"), or "".
 std::string title_after(const std::string& text, std::size_t at) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at < text.size() && text[at] == ',') ++at;
+    const bool leader = dot_leader_at(text, at);
+    while (at < text.size() && (text[at] == ' ' || (leader && text[at] == '.'))) ++at;
+    if (!leader && at < text.size() && text[at] == ',') ++at;
     while (at < text.size() && text[at] == ' ') ++at;
     std::size_t end = at;
     while (end < text.size() && text[end] != ',' && text[end] != '.' && text[end] != '\x01') ++end;
@@ -211,6 +215,11 @@ void check_credits(const Segment& segment, const HouseStyle& style, std::vector<
         if (text.compare(first, std::char_traits<char>::length(opener), opener) == 0) {
             check_credit(segment, read_credit(text, first + std::char_traits<char>::length(opener)), style, faults);
         }
+    }
+    // A masthead line: the name, a dot leader, a staff title.
+    if (const Credit staff = read_credit(text, first);
+        !staff.words.empty() && dot_leader_at(text, staff.end) && !title_after(text, staff.end).empty()) {
+        check_credit(segment, staff, style, faults);
     }
     for (std::size_t at = first; at < text.size(); ++at) {
         if ((at > 0 && is_word_char(text[at - 1])) || !is_word_char(text[at])) continue;

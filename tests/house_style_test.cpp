@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A staff title after a credited name must be the roster's role for that person.
         StyleCase{"staff_title_agrees", CLEAR + "from Gil Ransome, Reviews Editor", {}},
         StyleCase{"staff_title_disagrees", CLEAR + "from Gil Ransome, Publisher", {"1:10 Gil"}},
-        StyleCase{"staff_title_for_a_non_staff_name", CLEAR + "- Lachlan Voss, Copy Editor", {"1:7 Lachlan"}}),
+        StyleCase{"staff_title_for_a_non_staff_name", CLEAR + "- Lachlan Voss, Copy Editor", {"1:7 Lachlan"}},
+        StyleCase{"masthead_lines", CLEAR + "\x1B[20C\x1B[1;37mMarla Quince \x1B[0;36m..... Editor in Chief\n"
+                                            "\x1B[20CGil Ransome ..... Copy Editor\n\x1B[20CIvo Nobody ... Art Editor\n"
+                                            "Goblin Poker ........ cards",
+                  {"2:6 Gil", "3:6 \"Ivo"}}),
     [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
