@@ -5,6 +5,8 @@
 
 #include "console/cp437.h"
 
+using namespace std::literals;
+
 namespace {
 
 struct Position {
@@ -129,10 +131,8 @@ struct Credit {
 Credit read_credit(const std::string& text, std::size_t at) {
     Credit credit;
     credit.start = at;
-    for (const char* title : {"Dr. ", "Mr. ", "Mrs. ", "Rev. "}) {
-        if (text.compare(at, std::char_traits<char>::length(title), title) == 0) {
-            at += std::char_traits<char>::length(title);
-        }
+    for (std::string_view title : {"Dr. "sv, "Mr. "sv, "Mrs. "sv, "Rev. "sv}) {
+        if (text.compare(at, title.size(), title) == 0) at += title.size();
     }
     while (credit.words.size() < 4) {
         std::size_t next = at;
@@ -165,9 +165,10 @@ std::string title_after(const std::string& text, std::size_t at) {
     std::size_t end = at;
     while (end < text.size() && text[end] != ',' && text[end] != '.' && text[end] != '\x01') ++end;
     const std::string words = trimmed(std::string_view(text).substr(at, end - at));
-    for (const char* title : {"Editor in Chief", "Editor", "Publisher"}) {
-        const std::size_t length = std::char_traits<char>::length(title);
-        if (words.size() >= length && words.compare(words.size() - length, length, title) == 0) return words;
+    for (std::string_view title : {"Editor in Chief"sv, "Editor"sv, "Publisher"sv}) {
+        if (words.size() >= title.size() && words.compare(words.size() - title.size(), title.size(), title) == 0) {
+            return words;
+        }
     }
     return {};
 }
@@ -196,10 +197,11 @@ void check_credit(const Segment& segment, const Credit& credit, const HouseStyle
 
 // Words before "by" or "of" that make what follows a credit: "a column by", "compiled by",
 // "the column of".
-bool credits_by(std::string_view word) {
-    static const char* const cues[] = {"column", "compiled", "told", "chapters", "kept", "set", "written",
-                                       "drawn", "serial", "lesson", "answered", "reviewed", "edited"};
-    return std::any_of(std::begin(cues), std::end(cues), [&](const char* cue) { return word == cue; });
+bool is_credit_cue(std::string_view word) {
+    static constexpr std::string_view cues[] = {"column", "compiled", "told",   "chapters", "kept",
+                                                "set",    "written",  "drawn",  "serial",   "lesson",
+                                                "answered", "reviewed", "edited"};
+    return std::find(std::begin(cues), std::end(cues), word) != std::end(cues);
 }
 
 bool is_sysop_cue(std::string_view word) {
@@ -211,9 +213,9 @@ void check_credits(const Segment& segment, const HouseStyle& style, std::vector<
     std::size_t first = 0;
     while (first < text.size() && !is_word_char(text[first]) && text[first] != '-') ++first;
     // A sign-off, or a byline that opens a placed line: "- Dewey Hatcher", "by Eliza Marchbanks".
-    for (const char* opener : {"- ", "by ", "By ", "from "}) {
-        if (text.compare(first, std::char_traits<char>::length(opener), opener) == 0) {
-            check_credit(segment, read_credit(text, first + std::char_traits<char>::length(opener)), style, faults);
+    for (std::string_view opener : {"- "sv, "by "sv, "By "sv, "from "sv}) {
+        if (text.compare(first, opener.size(), opener) == 0) {
+            check_credit(segment, read_credit(text, first + opener.size()), style, faults);
         }
     }
     // A masthead line: the name, a dot leader, a staff title.
@@ -232,7 +234,7 @@ void check_credits(const Segment& segment, const HouseStyle& style, std::vector<
         } else if ((word == "by" || word == "of") && at > first) {  // an opening "by" is read above
             std::size_t before = at - 1;
             while (before > 0 && text[before - 1] != ' ') --before;
-            if (!credits_by(lower(text.substr(before, at - 1 - before)))) continue;
+            if (!is_credit_cue(lower(text.substr(before, at - 1 - before)))) continue;
         } else {
             continue;
         }
