@@ -1,7 +1,14 @@
 #!/bin/sh
-# Installs what building and testing linkpaper needs, when it is missing (Debian).
+# Installs what linkpaper needs, when it is missing (Debian): `build` for the reader alone,
+# `test` (the default) for the tests, fuzzers and benchmarks as well.
 set -eu
-packages="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev ansilove"
+build_packages="cmake ninja-build g++ pkg-config libncurses-dev"
+test_packages="libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev ansilove"
+case "${1:-test}" in
+    build) packages="$build_packages" ;;
+    test) packages="$build_packages $test_packages" ;;
+    *) echo "usage: scripts/install-deps.sh [build|test]" >&2; exit 2 ;;
+esac
 missing=""
 for package in $packages; do
     dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"

@@ -3,7 +3,7 @@
 # fuzz target for a few seconds from its seed corpus.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 for preset in release sanitize; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"

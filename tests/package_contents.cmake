@@ -1,0 +1,33 @@
+# Installs the build into a scratch prefix and makes its Debian package: both hold the reader,
+# the screen companion and their man pages, and the package depends on ncursesw's library.
+set(wanted bin/linkpaper bin/linkpaper-screen share/man/man1/linkpaper.1 share/man/man1/linkpaper-screen.1)
+file(REMOVE_RECURSE ${OUT})
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/prefix
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${errors}")
+endif()
+foreach(file IN LISTS wanted)
+  if(NOT EXISTS ${OUT}/prefix/${file})
+    message(FATAL_ERROR "cmake --install left out ${file}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${CPACK} -G DEB -B ${OUT}/package WORKING_DIRECTORY ${BUILD}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB packages ${OUT}/package/*.deb)
+if(NOT result EQUAL 0 OR NOT packages)
+  message(FATAL_ERROR "cpack -G DEB failed: ${output}")
+endif()
+execute_process(COMMAND dpkg-deb --contents ${packages} OUTPUT_VARIABLE contents)
+foreach(file IN LISTS wanted)
+  if(NOT contents MATCHES " \\./usr/${file}\n")
+    message(FATAL_ERROR "the package leaves out /usr/${file}:\n${contents}")
+  endif()
+endforeach()
+execute_process(COMMAND dpkg-deb --field ${packages} Depends OUTPUT_VARIABLE depends)
+if(NOT depends MATCHES "libncursesw")
+  message(FATAL_ERROR "the package does not depend on ncursesw: ${depends}")
+endif()
+file(REMOVE_RECURSE ${OUT})
