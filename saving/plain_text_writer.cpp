@@ -1,11 +1,9 @@
 #include "saving/plain_text_writer.h"
 
-#include <string>
-
 #include "console/escape_sequences.h"
 #include "saving/save_file.h"
 
-void write_plain_text(Page page) {
+std::string plain_text(Page page) {
     std::string text;
     int column = 0;
     for (const char* at = page; *at != '\0'; ++at) {
@@ -25,5 +23,7 @@ void write_plain_text(Page page) {
             ++column;
         }
     }
-    save_file.write(text);
+    return text;
 }
+
+void write_plain_text(Page page) { save_file.write(plain_text(page)); }

@@ -9,6 +9,8 @@
 //   linkpaper-screen --export DIR         write every screen of the issue, in catalogue order,
 //                                         as numbered .ans files of the same kind
 //   --raw, with --ans or --export         write the screens' own bytes instead
+//   linkpaper-screen --text FILE          print the screen as UTF-8 text, as a save would give it
+//   linkpaper-screen --text-all DIR       write every article of the issue as NAME.txt, the same way
 //   linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "issue/screen_source.h"
 #include "tools/ans_export.h"
 #include "tools/test_card.h"
+#include "tools/text_export.h"
 
 namespace {
 
@@ -159,6 +162,22 @@ int write_ans(const std::string& out, const std::string& file, bool raw) {
     return write_file(out, raw ? converted.bytes : ans_file(shown_from_reset(converted.bytes), title)) ? 0 : 1;
 }
 
+int print_text(const std::string& file) {
+    ConvertedScreen converted;
+    if (!read_source(file, converted)) return 1;
+    std::cout << utf8_plain_text(converted.bytes.c_str());
+    return std::cout ? 0 : 1;
+}
+
+int export_text(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    for (const ArticleText& article : article_texts()) {
+        if (!write_file(directory + "/" + article.name + ".txt", article.text)) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,12 +190,14 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
     if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2], raw);
     if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1], raw);
+    if (arguments.size() == 2 && arguments[0] == "--text") return print_text(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == "--text-all") return export_text(arguments[1]);
     if (arguments.size() >= 1 && arguments[0] == "--test-card") {
         return show_cells(arguments.size() == 2 && arguments[1] == "--colour",
                           [](Console& console) { draw_test_card(console.screen); });
     }
     if (arguments.size() == 1) return show(arguments[0], false);
     std::cerr << "usage: linkpaper-screen [--colour] FILE | [--raw] --ans OUT FILE | --check FILE... |"
-                 " [--raw] --export DIR | --test-card [--colour]\n";
+                 " [--raw] --export DIR | --text FILE | --text-all DIR | --test-card [--colour]\n";
     return 2;
 }
