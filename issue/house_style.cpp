@@ -104,6 +104,42 @@ void check_banned(const Segment& segment, const HouseStyle& style, std::vector<S
     }
 }
 
+bool is_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Every 555 number, "(804) 555-0187", "804-555-0187", "1-800-555-0163" or a bare "555-0122",
+// written as "804-555-0187" or "555-0122"; anything else on the sheet's list is a slip.
+void check_numbers(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+    const std::string& text = segment.text;
+    for (std::size_t at = text.find("555-"); at != std::string::npos; at = text.find("555-", at + 1)) {
+        if ((at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) || !is_digits(text.substr(at + 4, 4)) ||
+            (at + 8 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 8])))) {
+            continue;
+        }
+        std::string number = text.substr(at, 8);
+        std::size_t start = at;
+        if (at >= 4 && text[at - 1] == '-' && is_digits(text.substr(at - 4, 3))) {
+            start = at - 4;
+        } else if (at >= 6 && text.compare(at - 6, 1, "(") == 0 && text.compare(at - 2, 2, ") ") == 0 &&
+                   is_digits(text.substr(at - 5, 3))) {
+            start = at - 6;
+        } else if (at >= 5 && text[at - 5] == '(' && text[at - 1] == ')' && is_digits(text.substr(at - 4, 3))) {
+            start = at - 5;
+        }
+        if (start != at) number = text.substr(text[start] == '(' ? start + 1 : start, 3) + "-" + number;
+        const bool known = std::any_of(style.numbers.begin(), style.numbers.end(), [&](const std::string& listed) {
+            return start != at ? listed == number
+                               : listed.size() >= number.size() &&
+                                     listed.compare(listed.size() - number.size(), number.size(), number) == 0;
+        });
+        if (!known) {
+            const Position where = segment.positions[start];
+            faults.push_back({where.line, where.column, number + " is not a number on the style sheet"});
+        }
+    }
+}
+
 // One word of a person's name as printed: "Marla", "Farrow-Pike", "O'Neal", or an initial "P.".
 std::size_t name_word_end(const std::string& text, std::size_t at) {
     if (at >= text.size() || !std::isupper(static_cast<unsigned char>(text[at]))) return 0;
@@ -256,6 +292,9 @@ HouseStyle read_house_style(std::string_view style_sheet) {
         const std::string role = bar == std::string_view::npos ? "" : trimmed(line.substr(bar + 1, second - bar - 1));
         style.roster[trimmed(line.substr(0, bar))] = role;
     }
+    for (std::string_view line : block_lines(style_sheet, "numbers")) {
+        style.numbers.push_back(trimmed(line.substr(0, line.find('|'))));
+    }
     for (std::string_view line : block_lines(style_sheet, "banned")) {
         style.banned.push_back(lower(trimmed(line.substr(0, line.find("->")))));
     }
@@ -267,6 +306,7 @@ std::vector<SourceFault> check_house_style(std::string_view utf8, const HouseSty
     for (const Segment& segment : drawn_segments(utf8)) {
         check_banned(segment, style, faults);
         check_credits(segment, style, faults);
+        check_numbers(segment, style, faults);
     }
     std::sort(faults.begin(), faults.end(), [](const SourceFault& a, const SourceFault& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

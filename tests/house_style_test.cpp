@@ -22,6 +22,10 @@ const char* const SHEET =
     "```text\n"
     "Not Aname | ignored | -\n"
     "```\n"
+    "```numbers\n"
+    "804-555-0187 | The Exchange | everywhere\n"
+    "555-0122 | a dead line, printed without its area code | W A\n"
+    "```\n"
     "```banned\n"
     "colour -> color\n"
     "web site -> (1993)\n"
@@ -38,6 +42,7 @@ TEST(HouseStyle, ReadsTheRosterWithRolesAndTheBannedFormsOnly) {
     EXPECT_EQ(style().roster.at("Gil Ransome"), "Reviews Editor");
     EXPECT_EQ(style().roster.count("Not Aname"), 0u);
     EXPECT_EQ(style().banned, (std::vector<std::string>{"colour", "web site", "v.34"}));
+    EXPECT_EQ(style().numbers, (std::vector<std::string>{"804-555-0187", "555-0122"}));
 }
 
 struct StyleCase {
@@ -85,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"staff_title_agrees", CLEAR + "from Gil Ransome, Reviews Editor", {}},
         StyleCase{"staff_title_disagrees", CLEAR + "from Gil Ransome, Publisher", {"1:10 Gil"}},
         StyleCase{"staff_title_for_a_non_staff_name", CLEAR + "- Lachlan Voss, Copy Editor", {"1:7 Lachlan"}},
+        // Telephone numbers: every one printed is on the sheet, with its area code when it has one.
+        StyleCase{"numbers_on_the_sheet_in_every_form",
+                  CLEAR + "(804) 555-0187, 804-555-0187, (804)555-0187, 1-804-555-0187\n(804)\n555-0187 and 555-0122", {}},
+        StyleCase{"numbers_off_the_sheet",
+                  CLEAR + "call (804) 555-0188 or 703-555-0187\nor 555-0199; not 555-01870", {"1:10 804-555-0188", "1:28 703-555-0187", "2:4 555-0199"}},
         StyleCase{"masthead_lines", CLEAR + "\x1B[20C\x1B[1;37mMarla Quince \x1B[0;36m..... Editor in Chief\n"
                                             "\x1B[20CGil Ransome ..... Copy Editor\n\x1B[20CIvo Nobody ... Art Editor\n"
                                             "Goblin Poker ........ cards",
