@@ -130,8 +130,7 @@ CellBuffer console_obtain_buffer(std::size_t size) {
 
 bool console_save_rect(int left, int top, int right, int bottom, CellBuffer& buffer) {
     const Rect area{left, top, right, bottom};
-    if (!area.fits_screen() ||
-        buffer.size < static_cast<std::size_t>(area.width() * area.height() * 2)) {
+    if (!area.fits_screen() || buffer.size < cell_bytes(area)) {
         return false;
     }
     const TextScreen& screen = current_console().screen;
@@ -148,8 +147,7 @@ bool console_save_rect(int left, int top, int right, int bottom, CellBuffer& buf
 void console_restore_rect(int left, int top, int right, int bottom, const CellBuffer& buffer) {
     // Checked although its callers pass what they saved: no rectangle may reach past the grid.
     const Rect area{left, top, right, bottom};
-    if (!area.fits_screen() ||
-        buffer.size < static_cast<std::size_t>(area.width() * area.height() * 2)) {
+    if (!area.fits_screen() || buffer.size < cell_bytes(area)) {
         return;
     }
     TextScreen& screen = current_console().screen;

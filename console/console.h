@@ -83,6 +83,10 @@ struct CellBuffer {
     std::size_t size = 0;
     explicit operator bool() const { return bytes != nullptr; }
 };
+// The bytes a CellBuffer needs to hold `area`.
+inline std::size_t cell_bytes(const Rect& area) {
+    return static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 2;
+}
 // Empty when the heap cannot give the memory.
 CellBuffer console_obtain_buffer(std::size_t size);
 bool console_save_rect(int left, int top, int right, int bottom, CellBuffer& buffer);

@@ -18,7 +18,7 @@ constexpr std::uint8_t PASSED_BACK[] = {SCAN_F2, SCAN_HOME, SCAN_PGUP, SCAN_END,
 void show_help_box(int type) {
     console_set_foreground(BLACK);
     console_set_background(CYAN);
-    CellBuffer saved = console_obtain_buffer(static_cast<std::size_t>(HELP_BOX.width() * HELP_BOX.height() * 2));
+    CellBuffer saved = console_obtain_buffer(cell_bytes(HELP_BOX));
     if (saved) console_save_rect(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom, saved);
     console_window(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom);
     // The text fills rows 4-20 exactly; row 21 keeps what it showed.

@@ -45,7 +45,7 @@ std::int16_t page_navigator(std::int16_t current_page, std::int16_t page_count) 
         case Step::FIRST: return 0;
         case Step::NEXT: return static_cast<std::int16_t>(current_page + 1);
         case Step::LAST: return static_cast<std::int16_t>(page_count - 1);
-        case Step::PREVIOUS: return current_page == 0 ? 0 : static_cast<std::int16_t>(current_page - 1);
+        case Step::PREVIOUS: return current_page == 0 ? std::int16_t{0} : static_cast<std::int16_t>(current_page - 1);
         case Step::EXTENDED: break;
         }
     }

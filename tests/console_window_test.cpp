@@ -87,7 +87,7 @@ TEST(ConsoleWindow, FormattedWriteFillsConversionWithArgumentVerbatim) {
 TEST(ConsoleWindow, SaveAndRestoreRoundTripAndRefuseBadRectangles) {
     TestConsole t;
     show_formatted("\x1B[1;31mhello\x1B[4;17Hbox corner");
-    CellBuffer buffer = console_obtain_buffer(49 * 18 * 2);
+    CellBuffer buffer = console_obtain_buffer(cell_bytes(Rect{17, 4, 65, 21}));
     ASSERT_TRUE(buffer);
     ASSERT_TRUE(console_save_rect(17, 4, 65, 21, buffer));
     const TextScreen before = t.screen();

@@ -77,14 +77,7 @@ TEST(HelpPopup, F1ShowsTheTextOfItsTypeAndPutsTheScreenBack) {
             if (t.device.keys_left() != 1) return;
             looked = true;
             EXPECT_EQ(utf8_row(shown, 5), c.title_row);
-            for (int row = 4; row <= 20; ++row) {
-                for (int column = 17; column <= 65; ++column) {
-                    const std::size_t at = static_cast<std::size_t>((row - 4) * 49 + (column - 17));
-                    ASSERT_EQ(shown.at(row, column),
-                              (Cell{static_cast<std::uint8_t>(c.text[at]), BLACK_ON_CYAN}))
-                        << row << "," << column;
-                }
-            }
+            EXPECT_TRUE(shows_help_text(shown, c.text));
             for (int column = 17; column <= 65; ++column) ASSERT_EQ(shown.at(21, column), before.at(21, column));
             EXPECT_EQ(shown.cursor_row, 21);
             EXPECT_EQ(shown.cursor_column, 17);

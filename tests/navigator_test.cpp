@@ -31,7 +31,7 @@ std::vector<NavigatorCase> cases() {
     const Position positions[] = {FIRST, MIDDLE, LAST, SINGLE};
     for (const Position& p : positions) {
         const std::int16_t next = static_cast<std::int16_t>(p.current + 1);
-        const std::int16_t previous = p.current == 0 ? 0 : static_cast<std::int16_t>(p.current - 1);
+        const std::int16_t previous = p.current == 0 ? std::int16_t{0} : static_cast<std::int16_t>(p.current - 1);
         const std::int16_t last = static_cast<std::int16_t>(p.count - 1);
         for (const char* key : {"D", "d"}) all.push_back({key, p, next});
         for (const char* key : {"U", "u"}) all.push_back({key, p, previous});
@@ -57,8 +57,10 @@ TEST(PageNavigator, EveryKeyAtEveryPosition) {
 }
 
 TEST(PageNavigator, IgnoredKeysWriteNothingAndTheNextKeyCounts) {
-    const std::string ignored[] = {"x", "Z", "7", "\r", " ", "\x80", "\xC4", "\xFF", "\x44" "\x01",
-                                   extended_key(72), extended_key(82), extended_key(61), extended_key(0)};
+    // F10's scan code 0x44 is "D" as a plain byte: only after the 0 of an extended key is it ignored.
+    const std::string ignored[] = {"x", "Z", "7", "\r", " ", "\x01", "\x7F", "\x80", "\xC4", "\xFF",
+                                   extended_key(0x44), extended_key(72), extended_key(82), extended_key(61),
+                                   extended_key(0)};
     for (const std::string& key : ignored) {
         TestConsole t;
         t.device.press(key);

@@ -25,6 +25,9 @@ struct WriterCase {
     std::string file;
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
+
 class WriterCases : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterCases, FileBytes) { EXPECT_EQ(saved_bytes(GetParam().pages), GetParam().file); }

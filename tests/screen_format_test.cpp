@@ -13,6 +13,9 @@ struct FormatCase {
     bool keeps_rules;
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
 class FormatCases : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatCases, Check) {

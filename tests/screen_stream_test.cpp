@@ -13,6 +13,9 @@ struct StreamCase {
     std::uint8_t attribute;     // expected current attribute
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 class StreamCases : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamCases, LeavesCursorAndAttribute) {

@@ -125,12 +125,7 @@ TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
         if (t_.device.keys_left() == 4) page_one = screen;
         if (t_.device.keys_left() == 2) {
             box_checked = true;
-            for (int row = 4; row <= 20; ++row) {
-                for (int column = 17; column <= 65; ++column) {
-                    const std::size_t at = static_cast<std::size_t>((row - 4) * 49 + column - 17);
-                    ASSERT_EQ(screen.at(row, column), (Cell{static_cast<std::uint8_t>(HELP_TEXT_PAGE_ONE[at]), 0x30}));
-                }
-            }
+            EXPECT_TRUE(shows_help_text(screen, HELP_TEXT_PAGE_ONE));
             for (int column = 17; column <= 65; ++column) ASSERT_EQ(screen.at(21, column), page_one.at(21, column));
         }
         if (t_.device.keys_left() == 1) {
