@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -56,6 +57,21 @@ struct Pipes {
     ~Pipes() {
         for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
     }
+    // What has reached the other end of the output so far, without waiting.
+    std::string arrived() {
+        std::string text;
+        char buffer[4096];
+        while (poll_readable(output[0])) {
+            const ssize_t n = read(output[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+    static bool poll_readable(int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN);
+    }
     std::string drain() {
         close(output[1]);
         output[1] = -1;
@@ -76,8 +92,11 @@ TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesBeforeAWait) {
         ConsoleScope scope(console);
         show_screen("\x1B[2J\xC9\xCD\x04 line\nnext");
         EXPECT_EQ(console_read_key(), 'a');
+        // Everything written is out before the key is read, not when the device goes.
+        EXPECT_EQ(pipes.arrived(), "\x1B[2J\xC9\xCD\x04 line\r\nnext\r\n");
+        show_formatted("after");
     }
-    EXPECT_EQ(pipes.drain(), "\x1B[2J\xC9\xCD\x04 line\r\nnext\r\n");
+    EXPECT_EQ(pipes.drain(), "after");
 }
 
 TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {

@@ -6,6 +6,7 @@
 #include "content/12_closing.h"
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
+#include "issue/main_texts.h"
 #include "reading/page_navigator.h"
 #include "reading/section_menu.h"
 #include "tests/test_console.h"
@@ -123,7 +124,7 @@ TEST_F(Menu, HelpShowsOverTheMenuAndNothingIsWrittenAgain) {
     bool saw_box = false;
     t_.device.on_wait = [&](const TextScreen& screen) {
         if (t_.device.keys_left() == 4) menu_only = screen;
-        if (t_.device.keys_left() == 2) saw_box = screen.at(5, 17).attribute == 0x30 && screen.at(5, 18).character == 0xC9;
+        if (t_.device.keys_left() == 2) saw_box = shows_help_text(screen, HELP_TEXT_READING);
         if (t_.device.keys_left() == 1) {
             EXPECT_TRUE(same_cells(screen, menu_only));
         }

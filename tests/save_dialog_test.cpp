@@ -70,6 +70,29 @@ TEST_F(SaveDialog, TypingWithBackspaceOpensTheNameAndWritesTheHeader) {
     EXPECT_EQ(read_file("ac"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n");
 }
 
+TEST_F(SaveDialog, TheEchoShowsTheNameAsItIsKept) {
+    struct Case {
+        std::vector<std::string> keys;
+        const char* kept;
+        const char* echo;  // the entry row of the panel
+    };
+    const Case cases[] = {
+        {{"a", "b", BACKSPACE, ENTER}, "a", "       a"},
+        {{"a", "b", BACKSPACE, BACKSPACE, "c", ENTER}, "c", "       c"},
+        {{"x", "y", "z", BACKSPACE, "w", ENTER}, "xyw", "       xyw"},
+        // Backspace on nothing steps back over the last blank of the prompt's indent.
+        {{BACKSPACE, "a", ENTER}, "a", "      a"},
+    };
+    for (const Case& c : cases) {
+        TestConsole t;
+        for (const std::string& key : c.keys) t.device.press(key);
+        EXPECT_EQ(save_article_dialog(), SAVE_OPENED);
+        EXPECT_STREQ(file_name, c.kept);
+        EXPECT_EQ(row_text(t.screen(), 11, 13, 54), padded(c.echo)) << c.kept;
+        save_file.close();
+    }
+}
+
 TEST_F(SaveDialog, EscapeAbandonsAndCreatesNothing) {
     EXPECT_EQ(run({ESC}), SAVE_ABANDONED);
     EXPECT_TRUE(files().empty());
@@ -182,6 +205,19 @@ TEST_F(SaveDialog, WriteFailureIsReportedAndLeavesNoClaimOfASave) {
     EXPECT_EQ(panel_row(9), padded("  could not write /dev/full"));
     EXPECT_EQ(t_.screen().at(9, 15).attribute, PANEL);
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // a device is never removed
+}
+
+TEST_F(SaveDialog, AFailedSaveLeavesTheNextOneUnharmed) {
+    auto keys = typed("/dev/full");
+    keys.push_back(ENTER);
+    keys.push_back("k");
+    ASSERT_EQ(run(keys), SAVE_OPENED);
+    save_file.write(std::string(100000, 'x'));
+    EXPECT_FALSE(finish_save());
+    ASSERT_EQ(run({"n", "e", "x", "t", ENTER}), SAVE_OPENED);
+    save_file.write("page\n");
+    EXPECT_TRUE(finish_save());
+    EXPECT_EQ(read_file("next"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n");
 }
 
 TEST_F(SaveDialog, ReadOnlyDirectoryCannotBeWritten) {

@@ -61,7 +61,12 @@ TEST_F(Shell, KeysTypedWhileAScreenIsWrittenAreDropped) {
     t_.device.press("x");                 // dismisses the masthead
     t_.device.type_ahead("i");            // during Page One
     t_.device.press("i");
+    std::string shown_when_f1_taken;
+    t_.device.on_wait = [&](const TextScreen&) {
+        if (t_.device.keys_left() == 5) shown_when_f1_taken = t_.device.stream();
+    };
     EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(shown_when_f1_taken, shown(title_logo_screen));
     EXPECT_EQ(t_.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen));
 }
 
@@ -95,14 +100,24 @@ TEST_F(Shell, ExtendedKeyAtThePoemDismissesThePoemAndTheSysOpsScreen) {
     EXPECT_EQ(t_.device.keys_left(), 0u);
 }
 
-TEST_F(Shell, TwoQuickKeysAfterQuitLeaveOnlyTheFarewellWaiting) {
-    for (const char* k : {"a", "b", "q"}) t_.device.press(k);
-    t_.device.type_ahead("x");
-    t_.device.type_ahead("y");
-    t_.device.press("z");
-    EXPECT_EQ(run({}), 0);
-    EXPECT_EQ(t_.device.keys_left(), 0u);
-    EXPECT_TRUE(t_.device.stream().ends_with(shown(farewell_screen) + RESET_LINE + RESET_LINE));
+TEST_F(Shell, KeysTypedAfterQuitEachDismissOneClosingScreen) {
+    // However many of the three keys were typed ahead, each closes one screen and none is lost.
+    for (int typed_ahead = 0; typed_ahead <= 3; ++typed_ahead) {
+        TestConsole t;
+        for (const char* k : {"a", "b", "q"}) t.device.press(k);
+        for (int key = 0; key < 3; ++key) {
+            if (key < typed_ahead) {
+                t.device.type_ahead("x");
+            } else {
+                t.device.press("z");
+            }
+        }
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(t.device.keys_left(), 0u) << typed_ahead;
+        EXPECT_TRUE(t.device.stream().ends_with(shown(poem_screen) + shown(sysops_screen) + shown(farewell_screen) +
+                                                RESET_LINE + RESET_LINE))
+            << typed_ahead;
+    }
 }
 
 TEST_F(Shell, InstantQuitWritesNothingMore) {
