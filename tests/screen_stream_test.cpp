@@ -28,7 +28,11 @@ TEST_P(StreamCases, LeavesCursorAndAttribute) {
     EXPECT_EQ(stream.attribute(), c.attribute);
 }
 
-const std::string ESC = "\x1B";
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, StreamCases,
@@ -60,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"escape_without_bracket_consumed_to_letter", "\x1B" "7x", 1, 1, 0x07},
         StreamCase{"huge_numbers_do_not_overflow", "\x1B[99999999999999;99999999999999H", 25, 80, 0x07},
         StreamCase{"many_parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 1, 1, 0x07},
-        StreamCase{"home_without_row_is_not_in_table", "\x1B[4;4H\x1B[H", 4, 4, 0x07}),
+        StreamCase{"home_without_row_is_not_in_table", "\x1B[4;4H\x1B[H", 4, 4, 0x07},
+        StreamCase{"clear_only_with_parameter_2", "\x1B[5;5Hab\x1B[1J\x1B[Jc", 5, 8, 0x07},
+        StreamCase{"row_alone_goes_to_column_1", "\x1B[3;30H\x1B[7H", 7, 1, 0x07},
+        StreamCase{"zero_count_moves_one", "\x1B[5;5H\x1B[0C\x1B[0B", 6, 6, 0x07},
+        StreamCase{"moves_with_two_counts_change_nothing", "\x1B[5;5H\x1B[2;2A\x1B[1;1C\x1B[2;2B\x1B[1;1D", 5, 5, 0x07},
+        StreamCase{"save_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1s\x1B[u", 3, 3, 0x07},
+        StreamCase{"restore_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1u", 9, 9, 0x07},
+        StreamCase{"sgr_38_and_48_change_nothing", "\x1B[31m\x1B[38;44m\x1B[48;32m", 1, 1, 0x04},
+        StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1, 1, 0x07}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenStream, ClearPaintsCurrentBackground) {
@@ -87,9 +99,9 @@ TEST(ScreenStream, DrawsInCurrentAttributeAndWrapsAtOnce) {
 TEST(ScreenStream, ScrollsAtRow25AndKeepsCursorThere) {
     TextScreen screen;
     ScreenStream stream(screen);
-    stream.write("top\x1B[25;1Hbottom\n");
-    EXPECT_EQ(screen.at(24, 1).character, 'b');
-    EXPECT_EQ(screen.at(25, 1).character, ' ');
+    stream.write("top\x1B[1;33;44m\x1B[25;1Hbottom\n");
+    EXPECT_EQ(screen.at(24, 1), (Cell{'b', 0x1E}));
+    EXPECT_EQ(screen.at(25, 1), (Cell{' ', 0x10}));  // the new row in the background alone
     EXPECT_EQ(screen.at(1, 1).character, ' ');  // "top" moved off the screen
     EXPECT_EQ(screen.cursor_row, 25);
     EXPECT_EQ(stream.scroll_count(), 1);
