@@ -32,7 +32,7 @@ public:
 
 class Console {
 public:
-    explicit Console(ConsoleDevice& device) : device(device) {}
+    explicit Console(ConsoleDevice& used_device) : device(used_device) {}
     // A copy's stream would draw into the original's cells.
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "end of one start of two" + LINE_END},
         WriterCase{"column_count_restarts_each_page", {std::string(50, 'a'), std::string(50, 'b')},
                    std::string(50, 'a') + std::string(50, 'b')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(DosTextFile, StoresEveryLineFeedAsCrLfAndReportsWriteFailures) {
     TempDir dir;

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"save_without_line_feed", CLEAR + "\x1B[s\x1B[u", false},
         FormatCase{"restore_alone", CLEAR + "\x1B[u", false},
         FormatCase{"save_with_parameter", CLEAR + "\x1B[1s\n\x1B[u", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ScreenSource, ConvertsUtf8ToCodePage437) {
     const ConvertedScreen converted = convert_screen_source("\x1B[2J╔═╗ ♦ é ▓█\n");

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"restore_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1u", 9, 9, 0x07},
         StreamCase{"sgr_38_and_48_change_nothing", "\x1B[31m\x1B[38;44m\x1B[48;32m", 1, 1, 0x04},
         StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1, 1, 0x07}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ScreenStream, ClearPaintsCurrentBackground) {
     TextScreen screen;

@@ -33,7 +33,7 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
         TestConsole t;
         const int length = 20 + static_cast<int>(random() % 400);
         for (int i = 0; i < length; ++i) {
-            const unsigned choice = random() % 100;
+            const auto choice = static_cast<unsigned>(random() % 100);
             std::string key;
             if (choice < 8) {
                 key = std::string{'\0', extended_scans[random() % extended_scans.size()]};
