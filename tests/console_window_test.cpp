@@ -57,7 +57,9 @@ TEST(ConsoleWindow, WriteHandlesLineFeedCarriageReturnAndBackspace) {
     EXPECT_EQ(row_text(t.screen(), 4, 13, 14), "cd");
     console_write("\rX");
     EXPECT_EQ(t.screen().at(4, 11).character, 'X');
-    console_write("\b\bY");  // stops at the left column and erases nothing
+    console_write("\b\b");  // stops at the left column and erases nothing
+    EXPECT_EQ(t.screen().cursor_column, 11);
+    console_write("Y");
     EXPECT_EQ(t.screen().at(4, 11).character, 'Y');
     EXPECT_EQ(t.screen().at(4, 13).character, 'c');
 }

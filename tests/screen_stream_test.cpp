@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"dark_grey_then_yellow_keeps_bright", "\x1B[1;30m\x1B[33m", 1, 1, 0x0E},
         StreamCase{"dark_grey", "\x1B[1;30m", 1, 1, 0x08},
         StreamCase{"empty_parameter_resets", "\x1B[1;5;31;44m\x1B[0;m", 1, 1, 0x07},
+        StreamCase{"no_parameter_resets", "\x1B[1;5;31;44m\x1B[m", 1, 1, 0x07},
         StreamCase{"colour_mapping_red_on_blue_blinking", "\x1B[5;31;44m", 1, 1, 0x94},
         StreamCase{"cyan_on_brown", "\x1B[36;43m", 1, 1, 0x63},
         StreamCase{"default_foreground", "\x1B[1;32;39m", 1, 1, 0x0F},
