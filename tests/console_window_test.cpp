@@ -33,6 +33,8 @@ TEST(ConsoleWindow, ForegroundAndBackgroundMasks) {
     EXPECT_EQ(t.console.attribute, 0xC4);
     console_set_foreground(0);
     EXPECT_EQ(t.console.attribute, 0x40);
+    console_set_background(9);  // bright blue's bit 3 does not become the blink bit
+    EXPECT_EQ(t.console.attribute, 0x10);
 }
 
 TEST(ConsoleWindow, ClearPaintsWindowOnlyAndHomes) {
@@ -40,6 +42,7 @@ TEST(ConsoleWindow, ClearPaintsWindowOnlyAndHomes) {
     console_window(13, 6, 54, 14);
     console_set_foreground(0);
     console_set_background(7);
+    console_write("moves the cursor");
     console_clear_window();
     EXPECT_EQ(t.screen().at(6, 13), (Cell{' ', 0x70}));
     EXPECT_EQ(t.screen().at(14, 54), (Cell{' ', 0x70}));
