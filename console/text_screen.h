@@ -48,5 +48,5 @@ public:
 
 private:
     static int index(int row, int column) { return (row - 1) * SCREEN_COLUMNS + (column - 1); }
-    std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+    std::array<Cell, std::size_t{SCREEN_COLUMNS} * SCREEN_ROWS> cells_{};
 };

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-inline constexpr std::size_t HELP_TEXT_SIZE = 17 * 49;
+inline constexpr std::size_t HELP_TEXT_SIZE = 833;  // 17 rows of 49 columns
 
 extern const char* const HELP_TEXT_PAGE_ONE;
 extern const char* const HELP_TEXT_READING;
