@@ -59,14 +59,17 @@ TEST_F(Shell, KeysTypedWhileAScreenIsWrittenAreDropped) {
     t_.device.press(extended_key(59));    // dismisses the logo; its scan code is dropped
     t_.device.type_ahead("q");
     t_.device.press("x");                 // dismisses the masthead
-    t_.device.type_ahead("i");            // during Page One
+    t_.device.type_ahead("e");            // during Page One: must not open a section
     t_.device.press("i");
-    std::string shown_when_f1_taken;
+    // What was on the screen when each pressed key was taken: the logo, then the masthead.
+    std::string shown_when_f1_taken, shown_when_x_taken;
     t_.device.on_wait = [&](const TextScreen&) {
         if (t_.device.keys_left() == 5) shown_when_f1_taken = t_.device.stream();
+        if (t_.device.keys_left() == 3) shown_when_x_taken = t_.device.stream();
     };
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(shown_when_f1_taken, shown(title_logo_screen));
+    EXPECT_EQ(shown_when_x_taken, shown(title_logo_screen) + shown(title_masthead_screen));
     EXPECT_EQ(t_.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen));
 }
 
