@@ -106,6 +106,14 @@ TEST(HelpPopup, ClosingExtendedKeyLeavesItsScanCodeWaiting) {
     EXPECT_EQ(console_read_key(), 81);
 }
 
+TEST(HelpPopup, AKeyTypedWhileTheBoxIsDrawnClosesIt) {
+    TestConsole t;
+    t.device.press(std::string(1, static_cast<char>(SCAN_F1)));
+    t.device.type_ahead("x");
+    EXPECT_EQ(help_popup(HELP_READING), SCAN_F1);
+    EXPECT_EQ(t.device.keys_left(), 0u);
+}
+
 TEST(HelpPopup, WithoutABufferTheBoxStaysAfterTheKey) {
     TestConsole t;
     t.device.heap_exhausted = true;

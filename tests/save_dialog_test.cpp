@@ -163,6 +163,23 @@ TEST_F(SaveDialog, MissingDirectoryShowsTheFailureAndWaitsForAKey) {
     EXPECT_TRUE(files().empty());
 }
 
+TEST_F(SaveDialog, AKeyTypedBeforeAFailureIsShownDismissesIt) {
+    // The open fails at once for the first; the second opens and its writes fail.
+    for (const char* name : {"nodir/x", "/dev/full"}) {
+        TestConsole t;
+        for (char c : std::string(name)) t.device.press(std::string(1, c));
+        t.device.press(ENTER);
+        t.device.type_ahead("k");
+        const bool opens = name[0] == '/';
+        ASSERT_EQ(save_article_dialog(), opens ? SAVE_OPENED : SAVE_ABANDONED) << name;
+        if (opens) {
+            save_file.write(std::string(100000, 'x'));
+            EXPECT_FALSE(finish_save());
+        }
+        EXPECT_EQ(t.device.keys_left(), 0u) << name;
+    }
+}
+
 TEST_F(SaveDialog, DirectoryNameCannotBeOpened) {
     std::filesystem::create_directory("adir");
     EXPECT_EQ(run({"a", "d", "i", "r", ENTER, "k"}), SAVE_ABANDONED);
