@@ -10,11 +10,6 @@ constexpr std::uint8_t LF = 0x0A;
 // Parameters beyond any screen size are held at this value so that no number overflows.
 constexpr int LARGEST_PARAMETER = 9999;
 
-bool is_sgr_parameter(int value) {
-    return value == 0 || value == 1 || value == 5 || value == 39 || (value >= 30 && value <= 37) ||
-           (value >= 40 && value <= 47);
-}
-
 }  // namespace
 
 void ScreenStream::update_attribute() {
@@ -29,15 +24,15 @@ void ScreenStream::write(std::string_view bytes) {
         switch (state_) {
         case State::TEXT:
             if (byte == ESCAPE) {
-                state_ = State::ESCAPE;
+                state_ = State::AFTER_ESCAPE;
             } else if (static_cast<std::uint8_t>(byte) == LF) {
                 line_feed();
             } else {
                 draw(static_cast<std::uint8_t>(byte));
             }
             break;
-        case State::ESCAPE:
-            if (byte == '[') {
+        case State::AFTER_ESCAPE:
+            if (byte == SEQUENCE_INTRODUCER) {
                 begin_sequence();
             } else {
                 // Not a sequence of the table: consumed up to its first letter.
@@ -48,7 +43,7 @@ void ScreenStream::write(std::string_view bytes) {
             if (ends_sequence(byte)) {
                 finish_sequence(byte);
                 state_ = State::TEXT;
-            } else if ((byte >= '0' && byte <= '9') || byte == ';') {
+            } else if (is_parameter_byte(byte)) {
                 parameter_byte(byte);
             } else {
                 state_ = State::SKIPPING;
@@ -91,7 +86,7 @@ void ScreenStream::begin_sequence() {
 void ScreenStream::parameter_byte(char byte) {
     if (byte == ';') {
         // No sequence of the table has this many; it is consumed and changes nothing.
-        if (parameter_index_ < MAX_PARAMETERS - 1) {
+        if (parameter_index_ < MOST_PARAMETERS - 1) {
             ++parameter_index_;
         } else {
             too_many_parameters_ = true;
@@ -109,46 +104,28 @@ int ScreenStream::count_or_one() const {
 }
 
 void ScreenStream::finish_sequence(char letter) {
-    // "1;" holds two parameters, the second empty.
-    const int count = parameter_count_;
-    if (too_many_parameters_) return;
+    if (too_many_parameters_ || !takes_parameter_count(letter, parameter_count_)) return;
     switch (letter) {
     case 'J':
-        if (count == 1 && parameters_[0] == 2) {
+        if (parameters_[0] == CLEAR_WHOLE_SCREEN) {
             screen_.fill(WHOLE_SCREEN, background_only(attribute_));
             screen_.move_cursor(1, 1);
         }
         break;
     case 'H':
-        if (count == 1) screen_.move_cursor(parameters_[0], 1);
-        if (count == 2) screen_.move_cursor(parameters_[0], parameters_[1]);
+        screen_.move_cursor(parameters_[0], parameter_count_ == 2 ? parameters_[1] : 1);
         break;
-    case 'C':
-        if (count <= 1) screen_.move_cursor(screen_.cursor_row, screen_.cursor_column + count_or_one());
-        break;
-    case 'D':
-        if (count <= 1) screen_.move_cursor(screen_.cursor_row, screen_.cursor_column - count_or_one());
-        break;
-    case 'B':
-        if (count <= 1) screen_.move_cursor(screen_.cursor_row + count_or_one(), screen_.cursor_column);
-        break;
-    case 'A':
-        if (count <= 1) screen_.move_cursor(screen_.cursor_row - count_or_one(), screen_.cursor_column);
-        break;
+    case 'C': screen_.move_cursor(screen_.cursor_row, screen_.cursor_column + count_or_one()); break;
+    case 'D': screen_.move_cursor(screen_.cursor_row, screen_.cursor_column - count_or_one()); break;
+    case 'B': screen_.move_cursor(screen_.cursor_row + count_or_one(), screen_.cursor_column); break;
+    case 'A': screen_.move_cursor(screen_.cursor_row - count_or_one(), screen_.cursor_column); break;
     case 's':
-        if (count == 0) {
-            saved_row_ = screen_.cursor_row;
-            saved_column_ = screen_.cursor_column;
-        }
+        saved_row_ = screen_.cursor_row;
+        saved_column_ = screen_.cursor_column;
         break;
-    case 'u':
-        if (count == 0) screen_.move_cursor(saved_row_, saved_column_);
-        break;
-    case 'm':
-        select_graphic_rendition();
-        break;
-    default:
-        break;  // a letter outside the table: the sequence changes nothing
+    case 'u': screen_.move_cursor(saved_row_, saved_column_); break;
+    case 'm': select_graphic_rendition(); break;
+    default: break;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/escape_sequences.h"
 #include "console/text_screen.h"
 
 class ScreenStream {
@@ -22,8 +23,7 @@ public:
     int scroll_count() const { return scroll_count_; }
 
 private:
-    enum class State { TEXT, ESCAPE, PARAMETERS, SKIPPING };
-    static constexpr int MAX_PARAMETERS = 16;
+    enum class State { TEXT, AFTER_ESCAPE, PARAMETERS, SKIPPING };
 
     void draw(std::uint8_t byte);
     void line_feed();
@@ -37,7 +37,7 @@ private:
 
     TextScreen& screen_;
     State state_ = State::TEXT;
-    std::array<int, MAX_PARAMETERS> parameters_{};
+    std::array<int, MOST_PARAMETERS> parameters_{};
     int parameter_index_ = 0;
     int parameter_count_ = 0;
     bool too_many_parameters_ = false;

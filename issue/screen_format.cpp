@@ -4,14 +4,12 @@
 #include <charconv>
 #include <optional>
 
+#include "console/escape_sequences.h"
+
 namespace {
 
-constexpr char ESC = '\x1B';
-constexpr std::string_view CLEAR_SCREEN = "\x1B[2J";
 constexpr std::string_view SAVE_LINE_RESTORE = "\x1B[s\n\x1B[u";
 constexpr std::string_view FORBIDDEN_BYTES = "\x07\x08\x09\x0C\x0D\x1A\x7F\xFF";
-
-bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 // The parameters of one sequence: each a number, or nothing where two ';' meet.
 std::vector<std::optional<int>> split_parameters(std::string_view text) {
@@ -34,24 +32,25 @@ std::vector<std::optional<int>> split_parameters(std::string_view text) {
     return parameters;
 }
 
-bool is_sgr_value(int value) {
-    return value == 0 || value == 1 || value == 5 || value == 39 || (value >= 30 && value <= 37) ||
-           (value >= 40 && value <= 47);
-}
-
 bool within(const std::optional<int>& value, int low, int high) {
     return value && *value >= low && *value <= high;
 }
 
 // Why a complete sequence "ESC [ parameters letter" is not one the screens may use, or "".
+// Beyond the forms the interpreter acts on, the screens keep positions on the screen, counts
+// below 256, at most four attributes, and no empty parameter.
 std::string sequence_fault(std::string_view parameter_text, char letter) {
     const auto parameters = split_parameters(parameter_text);
     const std::size_t count = parameters.size();
+    if (sequence_form(letter) == nullptr) {
+        return std::string("escape sequence ending in '") + letter + "' is not one the screens use";
+    }
+    const bool takes_count = takes_parameter_count(letter, static_cast<int>(count));
     switch (letter) {
     case 'J':
-        return count == 1 && parameters[0] == 2 ? "" : "only \"\\e[2J\" clears";
+        return takes_count && parameters[0] == CLEAR_WHOLE_SCREEN ? "" : "only \"\\e[2J\" clears";
     case 'H':
-        if (count < 1 || count > 2) return "cursor position needs a row, or a row and a column";
+        if (!takes_count) return "cursor position needs a row, or a row and a column";
         if (!within(parameters[0], 1, 25)) return "cursor row outside 1-25";
         if (count == 2 && !within(parameters[1], 1, 80)) return "cursor column outside 1-80";
         return "";
@@ -59,20 +58,19 @@ std::string sequence_fault(std::string_view parameter_text, char letter) {
     case 'B':
     case 'C':
     case 'D':
-        if (count == 0 || (count == 1 && within(parameters[0], 1, 255))) return "";
+        if (takes_count && (count == 0 || within(parameters[0], 1, 255))) return "";
         return "a cursor move takes at most one count from 1 to 255";
     case 's':
     case 'u':
-        return count == 0 ? "" : "save and restore take no parameters";
+        return takes_count ? "" : "save and restore take no parameters";
     case 'm':
         if (count < 1 || count > 4) return "attributes take one to four parameters";
         for (const auto& value : parameters) {
-            if (!value || !is_sgr_value(*value)) return "attribute parameter outside 0, 1, 5, 30-37, 39, 40-47";
+            if (!value || !is_sgr_parameter(*value)) return "attribute parameter outside 0, 1, 5, 30-37, 39, 40-47";
         }
         return "";
-    default:
-        return std::string("escape sequence ending in '") + letter + "' is not one the screens use";
     }
+    return "";
 }
 
 }  // namespace
@@ -86,18 +84,18 @@ std::vector<FormatFault> check_screen_format(std::string_view screen) {
             faults.push_back({at, "NUL inside a screen"});
         } else if (FORBIDDEN_BYTES.find(byte) != std::string_view::npos) {
             faults.push_back({at, "control byte a screen may not hold (CR, TAB, BS, BEL, FF, 0x1A, 0x7F, 0xFF)"});
-        } else if (byte == ESC) {
-            if (at + 1 >= screen.size() || screen[at + 1] != '[') {
+        } else if (byte == ESCAPE) {
+            if (at + 1 >= screen.size() || screen[at + 1] != SEQUENCE_INTRODUCER) {
                 faults.push_back({at, "ESC not followed by '['"});
                 continue;
             }
             std::size_t end = at + 2;
-            while (end < screen.size() && ((screen[end] >= '0' && screen[end] <= '9') || screen[end] == ';')) ++end;
+            while (end < screen.size() && is_parameter_byte(screen[end])) ++end;
             if (end >= screen.size()) {
                 faults.push_back({at, "escape sequence not finished"});
                 break;
             }
-            if (!is_letter(screen[end])) {
+            if (!ends_sequence(screen[end])) {
                 faults.push_back({at, "escape sequence holds a byte other than digits and ';'"});
                 at = end;
                 continue;
