@@ -73,43 +73,58 @@ std::string sequence_fault(std::string_view parameter_text, char letter) {
     return "";
 }
 
+// Why a byte outside a sequence may not stand in a screen, or null.
+const char* byte_fault(char byte) {
+    if (byte == '\0') return "NUL inside a screen";
+    if (FORBIDDEN_BYTES.find(byte) != std::string_view::npos) {
+        return "control byte a screen may not hold (CR, TAB, BS, BEL, FF, 0x1A, 0x7F, 0xFF)";
+    }
+    return nullptr;
+}
+
+// The cursor is saved only to come back after one LF: "\e[s", LF, "\e[u", in that order.
+void check_save_restore_pair(std::string_view screen, std::size_t at, char letter, std::vector<FormatFault>& faults) {
+    if (letter == 's' && screen.substr(at, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE) {
+        faults.push_back({at, "\"\\e[s\" must be followed by a LF and \"\\e[u\""});
+    }
+    if (letter == 'u' && (at < 4 || screen.substr(at - 4, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE)) {
+        faults.push_back({at, "\"\\e[u\" only restores after \"\\e[s\" and a LF"});
+    }
+}
+
+// Checks the sequence whose ESC is at `at`; returns the offset of the last byte it takes.
+std::size_t check_sequence(std::string_view screen, std::size_t at, std::vector<FormatFault>& faults) {
+    if (at + 1 >= screen.size() || screen[at + 1] != SEQUENCE_INTRODUCER) {
+        faults.push_back({at, "ESC not followed by '['"});
+        return at;
+    }
+    std::size_t end = at + 2;
+    while (end < screen.size() && is_parameter_byte(screen[end])) ++end;
+    if (end >= screen.size()) {
+        faults.push_back({at, "escape sequence not finished"});
+        return screen.size();
+    }
+    const char letter = screen[end];
+    if (!ends_sequence(letter)) {
+        faults.push_back({at, "escape sequence holds a byte other than digits and ';'"});
+        return end;
+    }
+    const std::string fault = sequence_fault(screen.substr(at + 2, end - at - 2), letter);
+    if (!fault.empty()) faults.push_back({at, fault});
+    check_save_restore_pair(screen, at, letter, faults);
+    return end;
+}
+
 }  // namespace
 
 std::vector<FormatFault> check_screen_format(std::string_view screen) {
     std::vector<FormatFault> faults;
     if (!screen.starts_with(CLEAR_SCREEN)) faults.push_back({0, "a screen begins with \"\\e[2J\""});
     for (std::size_t at = 0; at < screen.size(); ++at) {
-        const char byte = screen[at];
-        if (byte == '\0') {
-            faults.push_back({at, "NUL inside a screen"});
-        } else if (FORBIDDEN_BYTES.find(byte) != std::string_view::npos) {
-            faults.push_back({at, "control byte a screen may not hold (CR, TAB, BS, BEL, FF, 0x1A, 0x7F, 0xFF)"});
-        } else if (byte == ESCAPE) {
-            if (at + 1 >= screen.size() || screen[at + 1] != SEQUENCE_INTRODUCER) {
-                faults.push_back({at, "ESC not followed by '['"});
-                continue;
-            }
-            std::size_t end = at + 2;
-            while (end < screen.size() && is_parameter_byte(screen[end])) ++end;
-            if (end >= screen.size()) {
-                faults.push_back({at, "escape sequence not finished"});
-                break;
-            }
-            if (!ends_sequence(screen[end])) {
-                faults.push_back({at, "escape sequence holds a byte other than digits and ';'"});
-                at = end;
-                continue;
-            }
-            const std::string fault = sequence_fault(screen.substr(at + 2, end - at - 2), screen[end]);
-            if (!fault.empty()) faults.push_back({at, fault});
-            if (screen[end] == 's' && screen.substr(at, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE) {
-                faults.push_back({at, "\"\\e[s\" must be followed by a LF and \"\\e[u\""});
-            }
-            if (screen[end] == 'u' &&
-                (at < 4 || screen.substr(at - 4, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE)) {
-                faults.push_back({at, "\"\\e[u\" only restores after \"\\e[s\" and a LF"});
-            }
-            at = end;
+        if (screen[at] == ESCAPE) {
+            at = check_sequence(screen, at, faults);
+        } else if (const char* fault = byte_fault(screen[at])) {
+            faults.push_back({at, fault});
         }
     }
     return faults;
