@@ -99,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                                             "\x1B[20CGil Ransome ..... Copy Editor\n\x1B[20CIvo Nobody ... Art Editor\n"
                                             "Goblin Poker ........ cards",
                   {"2:6 Gil", "3:6 \"Ivo"}}),
-    [](const ::testing::TestParamInfo<StyleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StyleCase>& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
