@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"home_without_row", CLEAR + "\x1B[H", false},
         FormatCase{"row_26", CLEAR + "\x1B[26;1H", false},
         FormatCase{"column_81", CLEAR + "\x1B[1;81H", false},
+        FormatCase{"move_of_256", CLEAR + "\x1B[256C", false},
+        FormatCase{"clear_with_two_parameters", CLEAR + "\x1B[2;2J", false},
         FormatCase{"five_sgr_parameters", CLEAR + "\x1B[0;1;5;31;40m", false},
         FormatCase{"underline_parameter", CLEAR + "\x1B[4m", false},
         FormatCase{"bright_background_parameter", CLEAR + "\x1B[100m", false},

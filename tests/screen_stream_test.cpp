@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"save_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1s\x1B[u", 3, 3, 0x07},
         StreamCase{"restore_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1u", 9, 9, 0x07},
         StreamCase{"sgr_38_and_48_change_nothing", "\x1B[31m\x1B[38;44m\x1B[48;32m", 1, 1, 0x04},
-        StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1, 1, 0x07}),
+        StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1, 1, 0x07},
+        StreamCase{"sixteen_parameters_apply", "\x1B[" + repeated("0;", 15) + "31m", 1, 1, 0x04},
+        StreamCase{"clear_with_two_parameters_changes_nothing", "\x1B[5;5H\x1B[2;0Jc", 5, 6, 0x07},
+        StreamCase{"colon_in_parameters_consumed_whole", "\x1B[5;5H\x1B[1:2Hz", 5, 6, 0x07},
+        StreamCase{"at_sign_does_not_end_a_sequence", "\x1B[@z", 1, 1, 0x07}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ScreenStream, ClearPaintsCurrentBackground) {
