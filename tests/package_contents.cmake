@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and makes its Debian package: both hold the reader,
-# the screen companion and their man pages, and the package depends on ncursesw's library.
+# the screen companion and their man pages, and the package names the libraries they need.
 set(wanted bin/linkpaper bin/linkpaper-screen share/man/man1/linkpaper.1 share/man/man1/linkpaper-screen.1)
 file(REMOVE_RECURSE ${OUT})
 
@@ -26,8 +26,9 @@ foreach(file IN LISTS wanted)
     message(FATAL_ERROR "the package leaves out /usr/${file}:\n${contents}")
   endif()
 endforeach()
+# The terminal's description comes from terminfo, whether or not curses is linked as well.
 execute_process(COMMAND dpkg-deb --field ${packages} Depends OUTPUT_VARIABLE depends)
-if(NOT depends MATCHES "libncursesw")
-  message(FATAL_ERROR "the package does not depend on ncursesw: ${depends}")
+if(NOT depends MATCHES "libc6" OR NOT depends MATCHES "libtinfo")
+  message(FATAL_ERROR "the package does not name the libraries it needs: ${depends}")
 endif()
 file(REMOVE_RECURSE ${OUT})
