@@ -81,89 +81,90 @@ std::string unit_namespace(const std::string& unit) {
     return std::regex_match(unit, match, numbered) ? match[1].str() : unit;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The screens of one unit, in file-name order, and the page tables of its articles.
+struct Unit {
+    std::vector<Embedded> screens;
+    std::map<std::string, std::vector<std::string>> article_pages;  // item letter ("" when fixed) -> pages
     bool failed = false;
-    const std::optional<HouseStyle> style = take_house_style(argc, argv, failed);
-    if (argc < 4) {
-        std::cerr << "usage: screen_embed UNIT OUT.cpp OUT.h FILE.screen...\n";
-        return 2;
-    }
-    const std::string unit = unit_namespace(argv[1]);
-    std::vector<fs::path> files(argv + 4, argv + argc);
-    std::sort(files.begin(), files.end());
+};
 
+// The code page 437 bytes of one screen file, none when it cannot be read; every fault of it
+// is reported and fails the unit.
+std::optional<std::string> converted_screen(const fs::path& file, const std::optional<HouseStyle>& style,
+                                            Unit& unit) {
+    bool unreadable = false;
+    const std::string text = read_text(file, unreadable);
+    if (unreadable) {
+        unit.failed = true;
+        return std::nullopt;
+    }
+    ConvertedScreen converted = convert_screen_source(text);
+    if (style) {
+        const std::vector<SourceFault> slips = check_house_style(text, *style);
+        converted.faults.insert(converted.faults.end(), slips.begin(), slips.end());
+    }
+    if (!converted.faults.empty()) {
+        std::cerr << describe_faults(file.string(), converted.faults);
+        unit.failed = true;
+    }
+    return converted.bytes;
+}
+
+// Appends a page to its article's table; pages are numbered from 1 without a gap.
+void add_page(Unit& unit, const fs::path& file, const std::string& item, int number, const std::string& identifier) {
+    auto& pages = unit.article_pages[item];
+    if (number != static_cast<int>(pages.size()) + 1) {
+        std::cerr << file.string() << ":1:1: page " << pages.size() + 1
+                  << (item.empty() ? "" : " of item " + item) << " is missing\n";
+        unit.failed = true;
+    }
+    pages.push_back(identifier);
+}
+
+// Gives the screen the name its file's name says, and its place in a page table.
+void place_screen(Unit& unit, const fs::path& file, std::string bytes) {
     static const std::regex article_page("^([a-z])_([0-9]{2})$");
     static const std::regex single_screen("^[a-z]$");
     static const std::regex fixed_page("^[0-9]$");
     static const std::regex named_screen("^[a-z][a-z0-9_]*$");
-
-    std::vector<Embedded> screens;
-    std::map<std::string, std::vector<std::string>> article_pages;  // table name -> pages
-    for (const fs::path& file : files) {
-        bool unreadable = false;
-        const std::string text = read_text(file, unreadable);
-        if (unreadable) {
-            failed = true;
-            continue;
-        }
-        ConvertedScreen converted = convert_screen_source(text);
-        if (style) {
-            const std::vector<SourceFault> slips = check_house_style(text, *style);
-            converted.faults.insert(converted.faults.end(), slips.begin(), slips.end());
-        }
-        if (!converted.faults.empty()) {
-            std::cerr << describe_faults(file.string(), converted.faults);
-            failed = true;
-        }
-        const std::string stem = file.stem().string();
-        std::smatch match;
-        std::string identifier;
-        if (stem == "menu") {
-            identifier = "menu_screen";
-        } else if (std::regex_match(stem, match, article_page)) {
-            identifier = "page_" + stem;
-            auto& pages = article_pages[match[1].str()];
-            if (std::stoi(match[2].str()) != static_cast<int>(pages.size()) + 1) {
-                std::cerr << file.string() << ":1:1: page " << pages.size() + 1 << " of item "
-                          << match[1].str() << " is missing\n";
-                failed = true;
-            }
-            pages.push_back(identifier);
-        } else if (std::regex_match(stem, single_screen)) {
-            identifier = stem + "_screen";
-        } else if (std::regex_match(stem, fixed_page)) {
-            identifier = "page_" + stem;
-            auto& pages = article_pages[""];
-            if (std::stoi(stem) != static_cast<int>(pages.size()) + 1) {
-                std::cerr << file.string() << ":1:1: page " << pages.size() + 1 << " is missing\n";
-                failed = true;
-            }
-            pages.push_back(identifier);
-        } else if (std::regex_match(stem, named_screen)) {
-            identifier = stem;
-        } else {
-            std::cerr << file.string() << ":1:1: a screen's file name says its role: menu, a_01, a, 1 or a name\n";
-            failed = true;
-            continue;
-        }
-        screens.push_back({identifier, converted.bytes});
+    const std::string stem = file.stem().string();
+    std::smatch match;
+    std::string identifier;
+    if (stem == "menu") {
+        identifier = "menu_screen";
+    } else if (std::regex_match(stem, match, article_page)) {
+        identifier = "page_" + stem;
+        add_page(unit, file, match[1].str(), std::stoi(match[2].str()), identifier);
+    } else if (std::regex_match(stem, single_screen)) {
+        identifier = stem + "_screen";
+    } else if (std::regex_match(stem, fixed_page)) {
+        identifier = "page_" + stem;
+        add_page(unit, file, "", std::stoi(stem), identifier);
+    } else if (std::regex_match(stem, named_screen)) {
+        identifier = stem;
+    } else {
+        std::cerr << file.string() << ":1:1: a screen's file name says its role: menu, a_01, a, 1 or a name\n";
+        unit.failed = true;
+        return;
     }
-    if (failed) return 1;
+    unit.screens.push_back({identifier, std::move(bytes)});
+}
 
-    std::ofstream header(argv[3]);
-    std::ofstream source(argv[2]);
+// Writes the unit's source and header; false when either cannot be written.
+bool write_unit(const Unit& unit, const std::string& folder, const char* source_path, const char* header_path) {
+    const std::string name = unit_namespace(folder);
+    std::ofstream header(header_path);
+    std::ofstream source(source_path);
     header << "// Generated by screen_embed from issue/content; edit the .screen files instead.\n"
-           << "#pragma once\n\n#include \"issue/records.h\"\n\nnamespace content::" << unit << " {\n\n";
+           << "#pragma once\n\n#include \"issue/records.h\"\n\nnamespace content::" << name << " {\n\n";
     source << "// Generated by screen_embed from issue/content; edit the .screen files instead.\n"
-           << "#include \"content/" << argv[1] << ".h\"\n\nnamespace content::" << unit << " {\n\n";
-    for (const Embedded& screen : screens) {
+           << "#include \"content/" << folder << ".h\"\n\nnamespace content::" << name << " {\n\n";
+    for (const Embedded& screen : unit.screens) {
         header << "extern const char " << screen.identifier << "[" << screen.bytes.size() + 1 << "];\n";
         source << "const char " << screen.identifier << "[" << screen.bytes.size() + 1
                << "] =\n    " << literal(screen.bytes) << ";\n\n";
     }
-    for (const auto& [item, pages] : article_pages) {
+    for (const auto& [item, pages] : unit.article_pages) {
         const std::string table = item.empty() ? "pages" : item + "_pages";
         header << "extern const Page " << table << "[" << pages.size() << "];\n";
         source << "const Page " << table << "[" << pages.size() << "] = {";
@@ -175,7 +176,36 @@ int main(int argc, char** argv) {
             source << "const Article " << item << "_article = {" << table << ", " << pages.size() << "};\n";
         }
     }
-    header << "\n}  // namespace content::" << unit << "\n";
-    source << "\n}  // namespace content::" << unit << "\n";
-    return header && source ? 0 : 1;
+    header << "\n}  // namespace content::" << name << "\n";
+    source << "\n}  // namespace content::" << name << "\n";
+    return header && source;
+}
+
+int embed(int argc, char** argv) {
+    Unit unit;
+    const std::optional<HouseStyle> style = take_house_style(argc, argv, unit.failed);
+    if (argc < 4) {
+        std::cerr << "usage: screen_embed [--style STYLE.md] UNIT OUT.cpp OUT.h FILE.screen...\n";
+        return 2;
+    }
+    std::vector<fs::path> files(argv + 4, argv + argc);
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        if (std::optional<std::string> bytes = converted_screen(file, style, unit)) {
+            place_screen(unit, file, std::move(*bytes));
+        }
+    }
+    if (unit.failed) return 1;
+    return write_unit(unit, argv[1], argv[2], argv[3]) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return embed(argc, argv);
+    } catch (const std::exception& error) {  // a file system or regex failure: the build stops
+        std::cerr << "screen_embed: " << error.what() << "\n";
+        return 1;
+    }
 }
