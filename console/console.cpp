@@ -13,7 +13,7 @@ constexpr std::uint8_t BS = 0x08;
 
 void write_to_stream(std::string_view bytes) {
     Console& console = current_console();
-    console.stream.write(bytes);
+    if (console.device.shows_stream_cells()) console.stream.write(bytes);
     console.device.write_stream(bytes);
 }
 

@@ -28,6 +28,9 @@ public:
     virtual std::uint8_t read_key(const TextScreen& screen) = 0;
     // Whether the heap can give `size` more bytes; a test device may say no.
     virtual bool can_allocate(std::size_t) { return true; }
+    // Whether anything reads the cells that the stream draws. A device that passes the stream
+    // on as bytes says no, and the stream is not interpreted (pop-ups still draw their cells).
+    virtual bool shows_stream_cells() const { return true; }
 };
 
 class Console {

@@ -3,15 +3,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
 }
 
 void StreamDevice::write_stream(std::string_view bytes) {
-    for (char byte : bytes) {
-        if (byte == '\n') pending_ += '\r';
-        pending_ += byte;
+    // Whole lines at a time; only the LF gains a CR.
+    while (!bytes.empty()) {
+        const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+        if (found == nullptr) {
+            pending_ += bytes;
+            break;
+        }
+        const std::size_t line = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+        pending_.append(bytes.data(), line);
+        pending_ += "\r\n";
+        bytes.remove_prefix(line + 1);
     }
     if (pending_.size() >= BLOCK) flush();
 }

@@ -13,6 +13,8 @@ public:
     ~StreamDevice() override { flush(); }
 
     void write_stream(std::string_view bytes) override;
+    // The bytes are the picture here: nobody looks at the cells they would draw.
+    bool shows_stream_cells() const override { return false; }
     // True only between the 0 of an extended key and its scan code, as on DOS, where both
     // bytes are in the keyboard buffer at once.
     bool key_ready() override { return inside_extended_key_; }

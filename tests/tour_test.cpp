@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
+#include "console/stream_device.h"
 #include "help/help_popup.h"
+#include "saving/save_file.h"
 #include "shell/page_one.h"
+#include "tests/temp_dir.h"
 #include "tests/test_console.h"
 #include "tests/tour.h"
 
@@ -67,6 +76,85 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     EXPECT_TRUE(stream.ends_with("\x1B[0;m\n\x1B[0;m\n"));
     // The pages of a section article follow one clear; Page One is written again after each section.
     EXPECT_EQ(occurrences(stream, std::string(find_section('E')->menu_screen) + "\n"), 3u);
+}
+
+// Stream mode passes the bytes on without drawing them into cells; what it writes must still
+// be exactly what the program wrote, each LF as CR LF, whatever the pop-ups did meanwhile.
+std::string with_cr_lf(const std::string& bytes) {
+    std::string out;
+    for (char byte : bytes) {
+        if (byte == '\n') out += '\r';
+        out += byte;
+    }
+    return out;
+}
+
+// One key a string: a byte, or 0 and a scan code.
+std::vector<std::string> random_keys(std::mt19937& random) {
+    // Help, the save dialog with names typed and erased, paging, menus, any byte at all.
+    const std::string extended_scans = "\x3B\x3C\x47\x49\x4F\x51\x48";
+    const std::string ordinary = "abcdefghjklmnoprstuvwxDUBL\x1B\x08\r ";
+    std::vector<std::string> keys;
+    const int length = 50 + static_cast<int>(random() % 300);
+    for (int i = 0; i < length; ++i) {
+        const unsigned choice = random() % 100;
+        if (choice < 10) {
+            keys.push_back(extended_key(extended_scans[random() % extended_scans.size()]));
+        } else if (choice < 85) {
+            keys.emplace_back(1, ordinary[random() % ordinary.size()]);
+        } else if (choice < 86) {
+            keys.emplace_back(1, "qi"[random() % 2]);
+        } else {
+            // No '/' so that a typed save name stays in the test's directory.
+            const char byte = static_cast<char>(1 + random() % 255);
+            keys.emplace_back(1, byte == '/' ? 'x' : byte);
+        }
+    }
+    return keys;
+}
+
+TEST(StreamMode, WritesExactlyTheProgramsBytesWithCrLf) {
+    TempDir saves, dir;  // saved articles apart, so that no typed name can be the key file
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(saves.path);
+    std::mt19937 random(1993);
+    std::vector<std::string> tour;
+    for (char key : tour_keys()) tour.emplace_back(1, key);
+    std::vector<std::pair<std::vector<std::string>, bool>> runs = {{tour, true}};
+    for (int run = 0; run < 40; ++run) runs.emplace_back(random_keys(random), run % 4 == 0);
+    for (const auto& [keys, quiet] : runs) {
+        const char* arguments[] = {"linkpaper", "/0"};
+        const int argc = quiet ? 2 : 1;
+        std::string expected;
+        {
+            TestConsole t;
+            for (const std::string& key : keys) t.device.press(key);
+            ASSERT_EQ(run_linkpaper(argc, arguments), 0);
+            save_file.close();
+            expected = with_cr_lf(t.device.stream());
+        }
+        {
+            std::ofstream file(dir.file("keys"), std::ios::binary);
+            for (const std::string& key : keys) file << key;
+        }
+        const int input = open(dir.file("keys").c_str(), O_RDONLY);
+        const int output = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(input, 0);
+        ASSERT_GE(output, 0);
+        {
+            StreamDevice device(input, output);
+            Console console(device);
+            ConsoleScope scope(console);
+            ASSERT_EQ(run_linkpaper(argc, arguments), 0);
+            save_file.close();
+        }
+        close(input);
+        close(output);
+        ASSERT_EQ(read_file(dir.file("out")), expected) << keys.size() << " keys";
+    }
+    // The random keys did reach the save dialog and save articles.
+    EXPECT_FALSE(std::filesystem::is_empty(saves.path));
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace
