@@ -20,49 +20,77 @@ void ScreenStream::update_attribute() {
 }
 
 void ScreenStream::write(std::string_view bytes) {
-    for (char byte : bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
         switch (state_) {
         case State::TEXT:
-            if (byte == ESCAPE) {
-                state_ = State::AFTER_ESCAPE;
-            } else if (static_cast<std::uint8_t>(byte) == LF) {
+            at = draw_text(at, end);
+            if (at == end) break;
+            if (*at++ != ESCAPE) {
                 line_feed();
+            } else if (at < end && *at == SEQUENCE_INTRODUCER) {
+                // The usual case, a whole sequence in hand, without a turn through each state.
+                begin_sequence();
+                at = take_parameters(at + 1, end);
+                if (at < end && ends_sequence(*at)) {
+                    finish_sequence(*at++);
+                    state_ = State::TEXT;
+                }
             } else {
-                draw(static_cast<std::uint8_t>(byte));
+                state_ = State::AFTER_ESCAPE;
             }
             break;
         case State::AFTER_ESCAPE:
-            if (byte == SEQUENCE_INTRODUCER) {
+            if (*at == SEQUENCE_INTRODUCER) {
                 begin_sequence();
             } else {
                 // Not a sequence of the table: consumed up to its first letter.
-                state_ = ends_sequence(byte) ? State::TEXT : State::SKIPPING;
+                state_ = ends_sequence(*at) ? State::TEXT : State::SKIPPING;
             }
+            ++at;
             break;
         case State::PARAMETERS:
-            if (ends_sequence(byte)) {
-                finish_sequence(byte);
+            at = take_parameters(at, end);
+            if (at == end) break;
+            if (ends_sequence(*at)) {
+                finish_sequence(*at);
                 state_ = State::TEXT;
-            } else if (is_parameter_byte(byte)) {
-                parameter_byte(byte);
             } else {
                 state_ = State::SKIPPING;
             }
+            ++at;
             break;
         case State::SKIPPING:
-            if (ends_sequence(byte)) state_ = State::TEXT;
+            if (ends_sequence(*at)) state_ = State::TEXT;
+            ++at;
             break;
         }
     }
 }
 
-void ScreenStream::draw(std::uint8_t byte) {
-    screen_.at(screen_.cursor_row, screen_.cursor_column) = Cell{byte, attribute_};
-    if (screen_.cursor_column < SCREEN_COLUMNS) {
-        ++screen_.cursor_column;
-    } else {
-        line_feed();  // the wrap after column 80 is immediate
+const char* ScreenStream::draw_text(const char* at, const char* end) {
+    // A row at a time, so that the wrap after column 80 is the only test besides the byte's.
+    while (at < end) {
+        Cell* const row = &screen_.at(screen_.cursor_row, screen_.cursor_column);
+        const std::ptrdiff_t room = SCREEN_COLUMNS - screen_.cursor_column + 1;
+        const std::ptrdiff_t length = std::min(room, end - at);
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<std::uint8_t>(at[i]);
+            if (byte == static_cast<std::uint8_t>(ESCAPE) || byte == LF) {
+                screen_.cursor_column += static_cast<int>(i);
+                return at + i;
+            }
+            row[i] = Cell{byte, attribute_};
+        }
+        at += length;
+        if (length < room) {
+            screen_.cursor_column += static_cast<int>(length);
+        } else {
+            line_feed();  // the wrap after column 80 is immediate
+        }
     }
+    return at;
 }
 
 void ScreenStream::line_feed() {
@@ -77,25 +105,29 @@ void ScreenStream::line_feed() {
 
 void ScreenStream::begin_sequence() {
     state_ = State::PARAMETERS;
-    parameters_.fill(0);
+    parameters_[0] = 0;
     parameter_index_ = 0;
     parameter_count_ = 0;
     too_many_parameters_ = false;
 }
 
-void ScreenStream::parameter_byte(char byte) {
-    if (byte == ';') {
-        // No sequence of the table has this many; it is consumed and changes nothing.
-        if (parameter_index_ < MOST_PARAMETERS - 1) {
-            ++parameter_index_;
+const char* ScreenStream::take_parameters(const char* at, const char* end) {
+    const char* const start = at;
+    for (; at < end && is_parameter_byte(*at); ++at) {
+        if (*at == ';') {
+            // No sequence of the table has this many; it is consumed and changes nothing.
+            if (parameter_index_ < MOST_PARAMETERS - 1) {
+                parameters_[++parameter_index_] = 0;
+            } else {
+                too_many_parameters_ = true;
+            }
         } else {
-            too_many_parameters_ = true;
+            int& value = parameters_[parameter_index_];
+            value = std::min(value * 10 + (*at - '0'), LARGEST_PARAMETER);
         }
-    } else {
-        int& value = parameters_[parameter_index_];
-        value = std::min(value * 10 + (byte - '0'), LARGEST_PARAMETER);
     }
-    parameter_count_ = parameter_index_ + 1;
+    if (at != start) parameter_count_ = parameter_index_ + 1;
+    return at;
 }
 
 int ScreenStream::count_or_one() const {

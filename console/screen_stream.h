@@ -25,10 +25,12 @@ public:
 private:
     enum class State { TEXT, AFTER_ESCAPE, PARAMETERS, SKIPPING };
 
-    void draw(std::uint8_t byte);
+    // Draws text up to the next ESC or LF; returns where it stopped.
+    const char* draw_text(const char* at, const char* end);
     void line_feed();
     void begin_sequence();
-    void parameter_byte(char byte);
+    // Takes digits and ';' up to the sequence's end or the input's; returns where it stopped.
+    const char* take_parameters(const char* at, const char* end);
     void finish_sequence(char letter);
     void select_graphic_rendition();
     void update_attribute();

@@ -8,17 +8,20 @@ void TextScreen::move_cursor(int row, int column) {
 }
 
 void TextScreen::fill(const Rect& area, std::uint8_t attribute) {
-    for (int row = area.top; row <= area.bottom; ++row) {
-        for (int column = area.left; column <= area.right; ++column) {
-            at(row, column) = Cell{' ', attribute};
-        }
-    }
+    // One row of blanks, copied to the others: a copy is many times faster than a fill of
+    // two-byte cells.
+    Cell* const first = &at(area.top, area.left);
+    for (int column = 0; column < area.width(); ++column) first[column] = Cell{' ', attribute};
+    for (int row = area.top + 1; row <= area.bottom; ++row) std::copy(first, first + area.width(), &at(row, area.left));
 }
 
 void TextScreen::scroll_up(const Rect& area, std::uint8_t attribute) {
-    for (int row = area.top; row < area.bottom; ++row) {
-        for (int column = area.left; column <= area.right; ++column) {
-            at(row, column) = at(row + 1, column);
+    if (area.width() == SCREEN_COLUMNS) {
+        // Whole rows lie end to end: one move.
+        std::copy(&at(area.top + 1, 1), &at(area.bottom, SCREEN_COLUMNS) + 1, &at(area.top, 1));
+    } else {
+        for (int row = area.top; row < area.bottom; ++row) {
+            std::copy(&at(row + 1, area.left), &at(row + 1, area.right) + 1, &at(row, area.left));
         }
     }
     fill(Rect{area.left, area.bottom, area.right, area.bottom}, attribute);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "console/screen_stream.h"
@@ -137,6 +138,44 @@ TEST(ScreenStream, SequenceSplitAcrossWrites) {
     stream.write("0H");
     EXPECT_EQ(screen.cursor_row, 10);
     EXPECT_EQ(screen.cursor_column, 20);
+}
+
+// Whole sequences and text runs are taken in one go when they are in hand; cut anywhere,
+// the same bytes must draw the same cells, cursor, attribute and scrolls.
+TEST(ScreenStream, AnyCutOfTheBytesDrawsTheSame) {
+    const char* pieces[] = {"\x1B[2J", "\x1B[0;1;33;44m", "\x1B[5m", "\x1B[0m", "\x1B[12;70H", "\x1B[25;1H",
+                            "\x1B[7C", "\x1B[255D", "\x1B[3B", "\x1B[s\n\x1B[u", "\n", "\n\n\n", "\x1B[?7h",
+                            "\x1B" "7", "\x04\xDB\xB0"};
+    std::uint32_t state = 1993;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1103515245 + 12345;
+        return (state >> 8) % below;
+    };
+    std::string bytes;
+    while (bytes.size() < 60000) {
+        if (next(3) == 0) {
+            bytes += pieces[next(std::size(pieces))];
+        } else {
+            // Text runs up to two rows long, so that some wrap in the middle and at row 25.
+            for (std::uint32_t length = next(170); length > 0; --length) bytes += static_cast<char>('A' + next(26));
+        }
+    }
+    TextScreen whole_screen;
+    ScreenStream whole(whole_screen);
+    whole.write(bytes);
+    ASSERT_GT(whole.scroll_count(), 0);
+    for (std::uint32_t longest : {1u, 2u, 7u, 90u}) {
+        TextScreen cut_screen;
+        ScreenStream cut(cut_screen);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t length = std::min<std::size_t>(1 + next(longest), bytes.size() - at);
+            cut.write(std::string_view(bytes).substr(at, length));
+            at += length;
+        }
+        EXPECT_TRUE(cut_screen == whole_screen) << "pieces up to " << longest << " bytes";
+        EXPECT_EQ(cut.attribute(), whole.attribute());
+        EXPECT_EQ(cut.scroll_count(), whole.scroll_count());
+    }
 }
 
 TEST(ScreenStream, EmptyPageLeavesCursorOnRow2) {
