@@ -1,6 +1,6 @@
 #!/bin/sh
-# Prints the reader's performance figures for this machine, each the median of several runs,
-# with ratios against what a user would run instead (cat of the same bytes).
+# Prints the reader's performance figures for this machine, each with its target and the peer
+# it is measured against, and says which fall short. Medians of paired runs; a few minutes.
 #   bench/figures.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -25,44 +25,30 @@ median() {
     done | sort -g | sed -n "$(( (runs + 1) / 2 ))p"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "meets" : "FALLS SHORT of" }'; }
 
-$build/tools/linkpaper-screen --export "$work/screens"
-page_one=$(ls "$work"/screens/*_page_one.ans)
 $build/tests/tour_keys > "$work/tour.keys"
-printf 'i' > "$work/i.key"
 "$reader" /0 < "$work/tour.keys" > "$work/tour.out"
 
-echo "== 1. Screen-stream interpreter over all 265 screens"
-$build/bench/console_bench --benchmark_filter=BM_InterpretIssue --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep median
+echo "== 1. Screen-stream interpreter against iconv(3) decoding the same bytes from code page 437 to UTF-8"
+$build/bench/interpreter_figure | sed 's/^/   /'
+echo "   (target: at most 1.0 x the time of iconv on both)"
 
-echo "== 2. Page turns in a terminal (every page of the issue; CPU from key to frame; bytes against iconv's UTF-8)"
-$build/bench/console_bench --benchmark_filter=BM_PageTurns --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep median
-echo "   (target: median under 50 us, bytes at most 1.2 x the page as UTF-8)"
+echo "== 2. The reader in a pseudo terminal, typed the tour one key at a time"
+$build/bench/terminal_figures "$reader" $build/bench/replay 7
 
-echo "== 3. Start in quiet mode to Page One, then I"
-pty_reader=$(median ready_ms "$measure" --pty i -- "$reader" /0)
-pty_cat=$(median wall_ms "$measure" --pty "" -- cat "$page_one")
-stream_reader=$(median wall_ms "$measure" --stdin "$work/i.key" -- "$reader" /0)
-stream_cat=$(median wall_ms "$measure" -- cat "$page_one")
-echo "   terminal: linkpaper $pty_reader ms, cat $pty_cat ms: $(ratio "$pty_reader" "$pty_cat") x cat"
-echo "   stream:   linkpaper $stream_reader ms, cat $stream_cat ms: $(ratio "$stream_reader" "$stream_cat") x cat"
-echo "   (terminal: until Page One is drawn on the pseudo terminal, against cat to the same terminal; target: under 3 x cat)"
-
-echo "== 4. Stream-mode tour of every page and screen"
+echo "== 3. Stream-mode tour of every page and screen, against cat of its output"
 tour_ms=$(median wall_ms "$measure" --stdin "$work/tour.keys" -- "$reader" /0)
-tour_rss=$(median max_rss_kib "$measure" --stdin "$work/tour.keys" -- "$reader" /0)
 tour_cat=$(median wall_ms "$measure" -- cat "$work/tour.out")
-cat_rss=$(median max_rss_kib "$measure" -- cat "$work/tour.out")
-echo "   linkpaper $tour_ms ms, peak $tour_rss KiB; cat $tour_cat ms, peak $cat_rss KiB: $(ratio "$tour_ms" "$tour_cat") x cat"
-echo "   (target: peak resident memory under 4096 KiB)"
+tour_ratio=$(ratio "$tour_ms" "$tour_cat")
+echo "   linkpaper $tour_ms ms, cat $tour_cat ms: $tour_ratio x cat (target at most 2 x: $(verdict "$tour_ratio" 2))"
 
-echo "== 5. Saving articles"
+echo "== 4. Saving articles"
 $build/bench/saving_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | grep median
 
-echo "== 6. Executable size"
+echo "== 5. Executable size"
+$build/tools/linkpaper-screen --raw --export "$work/screens"
 strip -o "$work/linkpaper.stripped" "$reader"
-content=$(cat "$work"/screens/*.ans | wc -c)
+content=$(cat "$work"/screens/* | wc -c)
 total=$(wc -c < "$work/linkpaper.stripped")
-echo "   stripped: $total bytes; the issue's 265 screens: $content bytes ($(awk -v a="$content" -v b="$total" 'BEGIN { printf "%.0f", 100 * a / b }') %)"
+echo "   stripped: $total bytes; the issue's screens' own bytes: $content ($(awk -v a="$content" -v b="$total" 'BEGIN { printf "%.0f", 100 * a / b }') %)"
