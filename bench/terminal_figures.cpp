@@ -38,6 +38,7 @@
 
 #include "issue/catalogue.h"
 #include "reading/page_navigator.h"
+#include "tests/dos_stream.h"
 #include "tests/tour.h"
 
 namespace {
@@ -220,15 +221,6 @@ std::size_t utf8_size(const std::string& cp437) {
     iconv(decoder, nullptr, nullptr, nullptr, nullptr);
     iconv(decoder, &in, &in_left, &to, &out_left);
     return out.size() - out_left;
-}
-
-std::string with_cr_lf(const std::string& bytes) {
-    std::string out;
-    for (char byte : bytes) {
-        if (byte == '\n') out += '\r';
-        out += byte;
-    }
-    return out;
 }
 
 double median(std::vector<double> values) {

@@ -13,6 +13,7 @@
 #include "help/help_popup.h"
 #include "saving/save_file.h"
 #include "shell/page_one.h"
+#include "tests/dos_stream.h"
 #include "tests/temp_dir.h"
 #include "tests/test_console.h"
 #include "tests/tour.h"
@@ -78,17 +79,6 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     EXPECT_EQ(occurrences(stream, std::string(find_section('E')->menu_screen) + "\n"), 3u);
 }
 
-// Stream mode passes the bytes on without drawing them into cells; what it writes must still
-// be exactly what the program wrote, each LF as CR LF, whatever the pop-ups did meanwhile.
-std::string with_cr_lf(const std::string& bytes) {
-    std::string out;
-    for (char byte : bytes) {
-        if (byte == '\n') out += '\r';
-        out += byte;
-    }
-    return out;
-}
-
 // One key a string: a byte, or 0 and a scan code.
 std::vector<std::string> random_keys(std::mt19937& random) {
     // Help, the save dialog with names typed and erased, paging, menus, any byte at all.
@@ -113,6 +103,8 @@ std::vector<std::string> random_keys(std::mt19937& random) {
     return keys;
 }
 
+// Stream mode passes the bytes on without drawing them into cells; what it writes must still
+// be exactly what the program wrote, each LF as CR LF, whatever the pop-ups did meanwhile.
 TEST(StreamMode, WritesExactlyTheProgramsBytesWithCrLf) {
     TempDir saves, dir;  // saved articles apart, so that no typed name can be the key file
     const auto previous = std::filesystem::current_path();
