@@ -87,7 +87,7 @@ std::vector<std::string> random_keys(std::mt19937& random) {
     std::vector<std::string> keys;
     const int length = 50 + static_cast<int>(random() % 300);
     for (int i = 0; i < length; ++i) {
-        const unsigned choice = random() % 100;
+        const auto choice = random() % 100;
         if (choice < 10) {
             keys.push_back(extended_key(extended_scans[random() % extended_scans.size()]));
         } else if (choice < 85) {
