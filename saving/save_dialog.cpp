@@ -1,7 +1,5 @@
 #include "saving/save_dialog.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -86,13 +84,12 @@ std::int16_t save_article_dialog() {
 }
 
 bool finish_save() {
-    const bool regular = save_file.is_regular_file();
+    // Nothing of a failed save is on disk any more when the message shows, whatever ends the
+    // program after it.
     if (save_file.close()) return true;
     use_dialog_panel();
     console_clear_window();
     console_write_formatted(COULD_NOT_WRITE, file_name);
     console_read_key();
-    // Nothing that claims to be a saved article is left behind; a device is left alone.
-    if (regular) unlink(path_of(file_name).c_str());
     return false;
 }

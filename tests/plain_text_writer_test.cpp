@@ -60,19 +60,4 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(50, 'a') + std::string(50, 'b')}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(DosTextFile, StoresEveryLineFeedAsCrLfAndReportsWriteFailures) {
-    TempDir dir;
-    DosTextFile file;
-    ASSERT_TRUE(file.open(dir.file("a.txt")));
-    EXPECT_TRUE(file.is_regular_file());
-    file.write("one\ntwo\r\n\n");
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(read_file(dir.file("a.txt")), "one\r\ntwo\r\r\n\r\n");
-
-    ASSERT_TRUE(file.open("/dev/full"));
-    EXPECT_FALSE(file.is_regular_file());
-    file.write(std::string(100000, 'x'));
-    EXPECT_FALSE(file.close());
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "reading/article_reader.h"
 #include "reading/page_navigator.h"
 #include "saving/save_dialog.h"
+#include "saving/save_file.h"
+#include "shell/page_one.h"
 #include "tests/temp_dir.h"
 #include "tests/test_console.h"
 
@@ -66,14 +69,13 @@ TEST_F(Reader, OnePageArticleLeavesOnTheFirstPageDown) {
 
 class SavingReader : public Reader {
 protected:
-    void SetUp() override {
-        Reader::SetUp();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path);
+    void TearDown() override { save_file.fail_writes_from(DosTextFile::NEVER); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) names.push_back(entry.path().filename());
+        return names;
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-    TempDir dir_;
-    std::filesystem::path previous_;
+    WorkingTempDir dir_;
 };
 
 std::string saved_article(const Fixture& f) {
@@ -111,14 +113,63 @@ TEST_F(SavingReader, FailedOpenShowsTheMessageThenLeaves) {
 
 TEST_F(SavingReader, FailedWriteIsReportedAndLeaves) {
     Fixture f(3);
-    std::vector<std::string> keys = {F2};
-    for (char c : std::string("/dev/full")) keys.emplace_back(1, c);
-    keys.push_back("\r");
-    keys.push_back("k");
-    press(keys);
+    t_.device.press(F2);
+    type_text(t_.device, "/dev/full\rk");
     read_article(f.article);
     EXPECT_EQ(t_.device.stream(), "\x1B[2J" + f.shown(0));
     EXPECT_EQ(row_text(t_.screen(), 9, 13, 39), "  could not write /dev/full");
+}
+
+// The save file fails at a chosen byte: in the header, in a page, at the very last byte. The
+// old file of that name is back before the message shows, and the reader leaves the article;
+// one byte more of room and the same save succeeds.
+TEST_F(SavingReader, WriteFailingAtAnyByteLeavesTheOldFileAndLeavesTheArticle) {
+    Fixture f(3);
+    const std::string saved = saved_article(f);
+    const std::size_t header = std::string(SAVE_HEADER).size() + 2;  // each LF stored as CR LF
+    const std::size_t page = std::string("page 0\r\r\nline\r\r\n").size();
+    std::ofstream("sv") << "kept";
+    for (const std::size_t byte : {std::size_t{0}, header - 1, header, header + page + 3, saved.size() - 1}) {
+        save_file.fail_writes_from(byte);
+        TestConsole t;
+        t.device.press(F2);
+        type_text(t.device, "sv\rk");
+        bool looked = false;
+        t.device.on_wait = [&](const TextScreen& screen) {
+            if (t.device.keys_left() != 1) return;
+            looked = true;
+            EXPECT_EQ(row_text(screen, 9, 13, 32), "  could not write sv") << byte;
+            EXPECT_EQ(read_file("sv"), "kept") << byte;
+            EXPECT_EQ(files(), std::vector<std::string>{"sv"}) << byte;
+        };
+        read_article(f.article);
+        EXPECT_TRUE(looked) << byte;
+        EXPECT_EQ(t.device.stream(), "\x1B[2J" + f.shown(0)) << byte;
+        EXPECT_EQ(t.device.keys_left(), 0u) << byte;
+    }
+    // The failures left nothing behind that would spoil the next save.
+    save_file.fail_writes_from(saved.size());
+    TestConsole t;
+    t.device.press(F2);
+    type_text(t.device, "sv\r");
+    t.device.press(ESC);
+    read_article(f.article);
+    EXPECT_EQ(read_file("sv"), saved);
+    EXPECT_TRUE(t.device.stream().ends_with(f.shown(0) + f.shown(0))) << t.device.stream();
+}
+
+// Input that ends while the failure is on the screen ends the program there: the save that
+// failed leaves no file behind.
+TEST_F(SavingReader, ProgramEndingAtTheFailureMessageLeavesNoFile) {
+    save_file.fail_writes_from(4096);
+    TestConsole t;
+    type_text(t.device, "  fc");  // past the title screens to Fillers, the MIDI lesson
+    t.device.press(F2);
+    type_text(t.device, "fc\r");
+    const char* arguments[] = {"linkpaper"};
+    EXPECT_EQ(run_linkpaper(1, arguments), 0);
+    EXPECT_EQ(row_text(t.screen(), 9, 13, 32), "  could not write fc");
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(Reader, FixedArticleHasNoClearBeforeItsFirstPageAndCannotBeSaved) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,22 +22,15 @@ const std::string BACKSPACE = "\b";
 // Runs the dialog in a fresh directory with the keys given, one key a string.
 class SaveDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path);
-    }
-    void TearDown() override {
-        save_file.close();
-        std::filesystem::current_path(previous_);
-    }
+    void TearDown() override { save_file.close(); }
     std::int16_t run(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) t_.device.press(key);
         return save_article_dialog();
     }
-    std::vector<std::string> typed(const std::string& text) {
-        std::vector<std::string> keys;
-        for (char c : text) keys.emplace_back(1, c);
-        return keys;
+    // Types `name`, Enter, and then `after`.
+    std::int16_t run_typing(const std::string& name, const std::vector<std::string>& after = {}) {
+        type_text(t_.device, name + ENTER);
+        return run(after);
     }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
@@ -45,9 +39,8 @@ protected:
     }
     std::string panel_row(int screen_row) const { return row_text(t_.screen(), screen_row, 13, 54); }
 
-    TempDir dir_;
+    WorkingTempDir dir_;
     TestConsole t_;
-    std::filesystem::path previous_;
 };
 
 std::string padded(const std::string& text) { return text + std::string(42 - text.size(), ' '); }
@@ -123,23 +116,19 @@ TEST_F(SaveDialog, BackspaceOnNothingOnlyMovesTheCursor) {
 TEST_F(SaveDialog, ExtendedKeyAddsItsScanCodeCharacter) {
     EXPECT_EQ(run({extended_key(75), ENTER}), SAVE_OPENED);  // Left arrow
     EXPECT_STREQ(file_name, "K");
+    EXPECT_TRUE(finish_save());
     EXPECT_EQ(files(), std::vector<std::string>{"K"});
 }
 
 TEST_F(SaveDialog, LongNameWrapsAndTheSavingLineStandsTwoRowsBelowIt) {
-    const std::string name(40, 'n');
-    auto keys = typed(name);
-    keys.push_back(ENTER);
-    EXPECT_EQ(run(keys), SAVE_OPENED);
+    EXPECT_EQ(run_typing(std::string(40, 'n')), SAVE_OPENED);
     EXPECT_EQ(row_text(t_.screen(), 11, 20, 54), std::string(35, 'n'));
     EXPECT_EQ(panel_row(12), padded(std::string(5, 'n')));
     EXPECT_EQ(panel_row(14), padded("    >>>>>Saving this article<<<<<"));
 }
 
 TEST_F(SaveDialog, AtMostFiftyNineCharactersAreKept) {
-    auto keys = typed(std::string(59, 'm') + "XY");
-    keys.push_back(ENTER);
-    EXPECT_EQ(run(keys), SAVE_OPENED);
+    EXPECT_EQ(run_typing(std::string(59, 'm') + "XY"), SAVE_OPENED);
     EXPECT_EQ(std::string(file_name), std::string(59, 'm'));
     EXPECT_EQ(t_.screen().at(12, 36).character, 'm');  // the 59th: 35 on the first row, 24 on the next
     EXPECT_EQ(t_.screen().at(12, 37).character, ' ');  // the ignored ones are taken back
@@ -153,10 +142,7 @@ TEST_F(SaveDialog, ExistingFileIsReplaced) {
 }
 
 TEST_F(SaveDialog, MissingDirectoryShowsTheFailureAndWaitsForAKey) {
-    auto keys = typed("nodir/x");
-    keys.push_back(ENTER);
-    keys.push_back("k");
-    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(run_typing("nodir/x", {"k"}), SAVE_ABANDONED);
     EXPECT_EQ(t_.device.keys_left(), 0u);
     EXPECT_EQ(panel_row(12), padded("  Sorry, LinkPaper Magazine"));
     EXPECT_EQ(panel_row(13), padded("  cannot open nodir/x"));
@@ -167,7 +153,7 @@ TEST_F(SaveDialog, AKeyTypedBeforeAFailureIsShownDismissesIt) {
     // The open fails at once for the first; the second opens and its writes fail.
     for (const char* name : {"nodir/x", "/dev/full"}) {
         TestConsole t;
-        for (char c : std::string(name)) t.device.press(std::string(1, c));
+        type_text(t.device, name);
         t.device.press(ENTER);
         t.device.type_ahead("k");
         const bool opens = name[0] == '/';
@@ -180,6 +166,15 @@ TEST_F(SaveDialog, AKeyTypedBeforeAFailureIsShownDismissesIt) {
     }
 }
 
+TEST_F(SaveDialog, FifoWithoutAReaderCannotBeOpenedAndNothingWaits) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    alarm(10);  // ends the test if the open waits for a reader
+    EXPECT_EQ(run_typing("pipe", {"k"}), SAVE_ABANDONED);
+    alarm(0);
+    EXPECT_EQ(panel_row(13), padded("  cannot open pipe"));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
+}
+
 TEST_F(SaveDialog, DirectoryNameCannotBeOpened) {
     std::filesystem::create_directory("adir");
     EXPECT_EQ(run({"a", "d", "i", "r", ENTER, "k"}), SAVE_ABANDONED);
@@ -188,10 +183,7 @@ TEST_F(SaveDialog, DirectoryNameCannotBeOpened) {
 }
 
 TEST_F(SaveDialog, FormatDirectivesInTheNameAreShownAsTyped) {
-    auto keys = typed("d/%s%n%x");
-    keys.push_back(ENTER);
-    keys.push_back("k");
-    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(run_typing("d/%s%n%x", {"k"}), SAVE_ABANDONED);
     EXPECT_EQ(panel_row(13), padded("  cannot open d/%s%n%x"));
 }
 
@@ -210,10 +202,7 @@ TEST_F(SaveDialog, ControlBytesAndExtendedKeysBecomeTheirPicturesInTheFileName) 
 }
 
 TEST_F(SaveDialog, WriteFailureIsReportedAndLeavesNoClaimOfASave) {
-    auto keys = typed("/dev/full");
-    keys.push_back(ENTER);
-    keys.push_back("k");
-    ASSERT_EQ(run(keys), SAVE_OPENED);
+    ASSERT_EQ(run_typing("/dev/full", {"k"}), SAVE_OPENED);
     save_file.write(std::string(100000, 'x'));
     EXPECT_FALSE(finish_save());
     EXPECT_EQ(t_.device.keys_left(), 0u);
@@ -241,10 +230,7 @@ TEST_F(SaveDialog, ReadOnlyDirectoryCannotBeWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     std::filesystem::create_directory("ro");
     std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    auto keys = typed("ro/x");
-    keys.push_back(ENTER);
-    keys.push_back("k");
-    EXPECT_EQ(run(keys), SAVE_ABANDONED);
+    EXPECT_EQ(run_typing("ro/x", {"k"}), SAVE_ABANDONED);
     EXPECT_EQ(panel_row(13), padded("  cannot open ro/x"));
 }
 

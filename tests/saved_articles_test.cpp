@@ -31,9 +31,7 @@ std::string expected_plain_text(const std::string& page) {
 }
 
 TEST(SavedArticles, EveryArticleOfTheIssueSavesAsTheWriterRulesSay) {
-    TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
+    WorkingTempDir dir;
     int saved = 0;
     auto save_all = [&](const Section& section, auto& self) -> void {
         for (int i = 0; i < section.item_count; ++i) {
@@ -44,7 +42,7 @@ TEST(SavedArticles, EveryArticleOfTheIssueSavesAsTheWriterRulesSay) {
             TestConsole t;
             t.device.press(std::string(item.article->page_count > 1 ? "l" : "u"));  // save from the last page
             t.device.press(extended_key(60));
-            for (char c : name) t.device.press(std::string(1, c));
+            type_text(t.device, name);
             t.device.press("\r");
             t.device.press("\x1B");
             read_article(*item.article);
@@ -59,7 +57,6 @@ TEST(SavedArticles, EveryArticleOfTheIssueSavesAsTheWriterRulesSay) {
     for (const Section& section : issue_sections()) {
         if (section.article == nullptr) save_all(section, save_all);
     }
-    std::filesystem::current_path(previous);
     EXPECT_EQ(saved, 25);
 }
 

@@ -22,9 +22,7 @@ int open_descriptors() {
 // Random keys from a fixed seed through the whole reader, many times. Enter and F2 come only
 // inside save sequences of known names, so every file on disk must be one of those names.
 TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
-    TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
+    WorkingTempDir dir;
     const std::set<std::string> names = {"s1.txt", "s2.txt", "notes", "x"};
     const std::string extended_scans = "\x3B\x47\x48\x49\x4B\x4D\x4F\x50\x51\x52\x53\x44\x85";
     std::mt19937 random(1993);
@@ -42,7 +40,7 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
                 t.device.press(extended_key(60));
                 auto name = names.begin();
                 std::advance(name, static_cast<long>(random() % names.size()));
-                for (char c : *name) t.device.press(std::string(1, c));
+                type_text(t.device, *name);
                 key = "\r";
             } else if (choice < 80) {
                 key = std::string(1, "abcdefghjklmnoprstuvwxABDEFHLNRSUVW\x1B\x08 "[random() % 38]);
@@ -68,7 +66,6 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
     }
     // The streams did reach the save dialog and save articles.
     EXPECT_FALSE(std::filesystem::is_empty(dir.path));
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// A fresh directory for one test's files, removed afterwards.
+// Fresh directories for one test's files, removed afterwards.
 #pragma once
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 struct TempDir {
     std::filesystem::path path;
@@ -19,7 +19,17 @@ struct TempDir {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(path, ignored);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+// A TempDir that is the working directory while it lives: the previous one comes back when it
+// goes, however the test ended.
+struct WorkingTempDir : TempDir {
+    std::filesystem::path previous = std::filesystem::current_path();
+    WorkingTempDir() { std::filesystem::current_path(path); }
+    ~WorkingTempDir() { std::filesystem::current_path(previous); }
 };
 
 inline std::string read_file(const std::string& path) {

@@ -49,6 +49,11 @@ inline ::testing::AssertionResult shows_help_text(const TextScreen& screen, cons
     return ::testing::AssertionSuccess();
 }
 
+// Presses each byte of `text` as one key, in order.
+inline void type_text(ScriptedDevice& device, std::string_view text) {
+    for (char byte : text) device.press(std::string_view(&byte, 1));
+}
+
 // Whether every cell is the same; the cursor is not compared.
 inline bool same_cells(const TextScreen& a, const TextScreen& b) {
     for (int row = 1; row <= SCREEN_ROWS; ++row) {

@@ -39,7 +39,7 @@ void expect_article_read_through(const std::string& stream, std::size_t& at, con
 
 TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     TestConsole t;
-    for (char key : tour_keys()) t.device.press(std::string(1, key));
+    type_text(t.device, tour_keys());
     const char* arguments[] = {"linkpaper", "/0"};
     EXPECT_EQ(run_linkpaper(2, arguments), 0);
     EXPECT_EQ(t.device.keys_left(), 0u);

@@ -1,17 +1,18 @@
 #!/bin/sh
 # Runs each fuzz target for a bounded time from its committed seed corpus:
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS_EACH]
-# A crash fails the run and leaves its input in the work folder printed; keep it in the corpus.
+# A crash, or an input that runs longer than 10 seconds, fails the run and leaves its input in
+# the work folder printed; keep it in the corpus.
 set -eu
 build=$(cd "$1" && pwd)
 seconds=${2:-7}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/linkpaper-fuzz-XXXXXX)
 status=0
-for target in fuzz_screen_stream fuzz_terminal_keys fuzz_plain_text_writer fuzz_program; do
+for target in fuzz_screen_stream fuzz_terminal_keys fuzz_plain_text_writer fuzz_program fuzz_stream_device; do
     mkdir -p "$work/$target/corpus"
     cd "$work/$target"
-    if "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=1024 \
+    if "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -rss_limit_mb=1024 \
         -artifact_prefix="$work/$target/" "$work/$target/corpus" "$here/corpus/$target" >log 2>&1; then
         echo "$target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' log | grep -o '[0-9]*$') runs," \
              "$(grep -o 'cov: [0-9]*' log | tail -n 1) edges covered"
