@@ -1,0 +1,91 @@
+// The real executable saving in stream mode (keys from a pipe), where its input can end while
+// a failure is on the screen: nothing of a failed save may stay on disk, and no name makes the
+// reader wait.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string F2 = std::string("\0\x3c", 2);
+const std::string PAST_TITLES = "  ";
+
+// Runs the reader in `directory` with `keys` as its whole input; its exit status, or nothing
+// when it was still running after ten seconds (it is then killed).
+std::optional<int> run_reader(const fs::path& directory, const std::string& keys) {
+    int input[2];
+    if (pipe(input) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], STDIN_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(input[1]);
+        if (chdir(directory.c_str()) == 0) execl(LINKPAPER_BINARY, LINKPAPER_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    const bool written = write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    close(input[1]);
+    int status = 0;
+    for (int tick = 0; tick < 200; ++tick) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            if (!written || !WIFEXITED(status)) return std::nullopt;
+            return WEXITSTATUS(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+// A 16 KiB memory file system, as a nearly full disk; only root may mount one.
+struct SmallDisk {
+    TempDir dir;
+    bool mounted = false;
+    SmallDisk() { mounted = geteuid() == 0 && mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0; }
+    ~SmallDisk() {
+        if (mounted) umount2(dir.path.c_str(), MNT_DETACH);
+    }
+};
+
+TEST(SaveProcess, DiskFullWhileSavingLeavesNoFileWhenTheInputEndsAtTheMessage) {
+    SmallDisk disk;
+    if (!disk.mounted) GTEST_SKIP() << "needs root to mount a small file system";
+    std::ofstream(disk.dir.file("kept")) << "the old text";
+    // Fillers C, the MIDI lesson, is larger than the disk; the input ends at the failure.
+    EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "fc" + F2 + "fresh\r"), 0);
+    EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "fc" + F2 + "kept\r"), 0);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.dir.path)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, std::set<std::string>{"kept"});
+    EXPECT_EQ(read_file(disk.dir.file("kept")), "the old text");
+    // A short article still fits, and replaces the old file.
+    EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "sc" + F2 + "kept\r"), 0);
+    EXPECT_TRUE(read_file(disk.dir.file("kept")).starts_with("Saved from LinkPaper Magazine"));
+}
+
+TEST(SaveProcess, FifoWithoutAReaderIsReportedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(run_reader(dir.path, PAST_TITLES + "fc" + F2 + "pipe\rk\x1bri"), 0);
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
+}
+
+}  // namespace
