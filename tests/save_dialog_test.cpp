@@ -214,13 +214,10 @@ TEST_F(SaveDialog, WriteFailureIsReportedAndLeavesNoClaimOfASave) {
 }
 
 TEST_F(SaveDialog, AFailedSaveLeavesTheNextOneUnharmed) {
-    auto keys = typed("/dev/full");
-    keys.push_back(ENTER);
-    keys.push_back("k");
-    ASSERT_EQ(run(keys), SAVE_OPENED);
+    ASSERT_EQ(run_typing("/dev/full", {"k"}), SAVE_OPENED);
     save_file.write(std::string(100000, 'x'));
     EXPECT_FALSE(finish_save());
-    ASSERT_EQ(run({"n", "e", "x", "t", ENTER}), SAVE_OPENED);
+    ASSERT_EQ(run_typing("next"), SAVE_OPENED);
     save_file.write("page\n");
     EXPECT_TRUE(finish_save());
     EXPECT_EQ(read_file("next"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n");
