@@ -12,6 +12,8 @@
 #include <ctime>
 #include <random>
 
+#include "console/write_all.h"
+
 DosTextFile save_file;
 
 namespace {
@@ -41,7 +43,7 @@ std::string fresh_name_for(const std::string& name, Make make) {
 
 // Writes all of `bytes`. A FIFO whose reader has gone fails with EPIPE instead of ending the
 // program with SIGPIPE.
-bool write_all(int fd, std::string_view bytes) {
+bool write_without_pipe_signal(int fd, std::string_view bytes) {
     sigset_t pipe_signal, previous;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
@@ -49,23 +51,13 @@ bool write_all(int fd, std::string_view bytes) {
     sigset_t pending;
     sigpending(&pending);
     const bool was_pending = sigismember(&pending, SIGPIPE);
-    std::size_t done = 0;
-    bool broken_pipe = false;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            broken_pipe = n < 0 && errno == EPIPE;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (broken_pipe && !was_pending) {
+    const bool stored = write_all(fd, bytes);
+    if (!stored && errno == EPIPE && !was_pending) {
         const timespec now{};
         sigtimedwait(&pipe_signal, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return done == bytes.size();
+    return stored;
 }
 
 }  // namespace
@@ -167,7 +159,7 @@ void DosTextFile::write(std::string_view bytes) {
 void DosTextFile::store(std::string_view bytes) {
     const std::size_t room = size_limit_ - written_;
     const std::string_view taken = bytes.substr(0, room);
-    const bool stored = write_all(fd_, taken);
+    const bool stored = write_without_pipe_signal(fd_, taken);
     written_ += taken.size();
     if (!stored || taken.size() < bytes.size()) fail();
 }
