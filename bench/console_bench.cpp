@@ -48,18 +48,16 @@ BENCHMARK(BM_InterpretIssue);
 struct PtyTerminal {
     int master = -1;
     int slave = -1;
-    std::FILE* in = nullptr;
-    std::FILE* out = nullptr;
+    TerminalDescription description;
     std::atomic<std::size_t> received{0};
     std::atomic<bool> stopping{false};
     std::thread reader;
     PtyTerminal() {
-        setenv("TERM", "xterm-256color", 0);
         std::setlocale(LC_ALL, "C.UTF-8");
         winsize size{25, 80, 0, 0};
         openpty(&master, &slave, nullptr, nullptr, &size);
-        in = fdopen(dup(slave), "r");
-        out = fdopen(dup(slave), "w");
+        std::string refusal;
+        description = *describe_terminal("xterm-256color", slave, refusal);
         reader = std::thread([this] {
             char buffer[65536];
             while (!stopping) {
@@ -73,8 +71,6 @@ struct PtyTerminal {
     ~PtyTerminal() {
         stopping = true;
         reader.join();
-        std::fclose(in);
-        std::fclose(out);
         close(slave);
         close(master);
     }
@@ -99,7 +95,7 @@ double thread_seconds() {
 // Alternates two full, different screens: every cell changes on every frame.
 void BM_DrawFullScreenChange(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.in, pty.out);
+    TerminalDevice terminal(pty.description, pty.slave, pty.slave, TerminalDevice::Keys::FROM_TERMINAL);
     TextScreen frames[2];
     for (int i = 0; i < 2; ++i) {
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -124,7 +120,7 @@ BENCHMARK(BM_DrawFullScreenChange);
 // against the page converted to UTF-8.
 void BM_PageTurns(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.in, pty.out);
+    TerminalDevice terminal(pty.description, pty.slave, pty.slave, TerminalDevice::Keys::FROM_TERMINAL);
     Console console(terminal);
     ConsoleScope scope(console);
     std::vector<std::string> pages;

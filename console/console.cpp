@@ -80,6 +80,11 @@ std::uint8_t wait_key() {
     return console_read_key();
 }
 
+void console_show_now() {
+    Console& console = current_console();
+    console.device.show(console.screen);
+}
+
 void console_window(int left, int top, int right, int bottom) {
     if (!rect_within_screen(left, top, right, bottom)) return;
     Console& console = current_console();

@@ -26,6 +26,8 @@ public:
     virtual bool key_ready() = 0;
     // Waits for one key byte; `screen` is what the user must see while waiting.
     virtual std::uint8_t read_key(const TextScreen& screen) = 0;
+    // Shows `screen` now, for text that must be seen while the program works, not waits.
+    virtual void show(const TextScreen&) {}
     // Whether the heap can give `size` more bytes; a test device may say no.
     virtual bool can_allocate(std::size_t) { return true; }
     // Whether anything reads the cells that the stream draws. A device that passes the stream
@@ -70,6 +72,9 @@ bool console_key_ready();
 std::uint8_t console_read_key();
 std::uint8_t console_read_key_echo();
 std::uint8_t wait_key();  // drops waiting keys first
+
+// Brings the real screen up to date at once: before work the user must see happening.
+void console_show_now();
 
 // Console window over the text screen.
 void console_window(int left, int top, int right, int bottom);

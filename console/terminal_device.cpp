@@ -1,237 +1,192 @@
 #include "console/terminal_device.h"
 
-#include <curses.h>
-#include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
-#include <term.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <string_view>
+#include <string>
 
-#include "console/terminal_keys.h"
+#include "console/terminal_signals.h"
 
 namespace {
 
-// Signals are only noted in their handlers (written to this pipe); the work is done in the
-// key wait, where calling curses is safe.
-int signal_pipe[2] = {-1, -1};
-// For a crash, where nothing but a write and tcsetattr is safe: the bytes that leave the
-// alternate screen, and the terminal modes from before the start.
-char crash_restore[256];
-std::size_t crash_restore_length = 0;
-termios original_modes;
-bool have_original_modes = false;
-int terminal_output_fd = STDOUT_FILENO;
-
-constexpr int NOTED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-void note_signal(int number) {
-    const int saved_errno = errno;
-    const unsigned char byte = static_cast<unsigned char>(number);
-    [[maybe_unused]] ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
-    errno = saved_errno;
-}
-
-void restore_after_crash(int number) {
-    [[maybe_unused]] ssize_t ignored = ::write(terminal_output_fd, crash_restore, crash_restore_length);
-    if (have_original_modes) tcsetattr(terminal_output_fd, TCSAFLUSH, &original_modes);
-    signal(number, SIG_DFL);
-    raise(number);
-}
-
-void append_capability(const char* name) {
-    const std::string text = terminfo_string(name);
-    if (crash_restore_length + text.size() >= sizeof crash_restore) return;
-    std::memcpy(crash_restore + crash_restore_length, text.data(), text.size());
-    crash_restore_length += text.size();
-}
-
-void install(int number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(number, &action, nullptr);
-}
-
-bool locale_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::string_view(codeset) == "UTF-8";
+// Keys one at a time without echo; Ctrl-C, Ctrl-\ and Ctrl-Z stay signals, as they were for
+// the DOS program; Ctrl-S and Ctrl-Q are keys, not flow control; Enter arrives as CR.
+termios program_modes_from(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(std::FILE* input, std::FILE* output)
-    : input_fd_(fileno(input)), output_fd_(fileno(output)) {
-    have_original_modes = tcgetattr(input_fd_, &original_modes) == 0;
-    terminal_output_fd = fileno(output);
-    terminal_ = newterm(nullptr, output, input);
-    set_term(terminal_);
-    cbreak();  // Ctrl-C and Ctrl-Z stay signals, as they were for the DOS program
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(25);
-    TerminalCapabilities capabilities;
-    const int colours = tigetnum(const_cast<char*>("colors"));
-    capabilities.colour = colours >= 8;
-    if (colours >= 256) {
-        capabilities.depth = ColourDepth::XTERM_256;
-    } else if (colours >= 16) {
-        capabilities.depth = ColourDepth::SIXTEEN;
+TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd, Keys keys)
+    : terminal_(terminal),
+      input_fd_(input_fd),
+      key_source_(keys),
+      output_(output_fd),
+      frames_(terminal),
+      decoder_(terminal.keys, terminal.unicode),
+      output_fd_(output_fd) {
+    TerminalHandover handover;
+    // The keyboard's modes where keys are read; otherwise the modes of the terminal drawn on,
+    // so that keys typed there neither echo nor wait for Enter.
+    handover.fd = keys == Keys::FROM_TERMINAL ? input_fd : output_fd;
+    if (tcgetattr(handover.fd, &handover.original_modes) == 0) {
+        handover.program_modes = program_modes_from(handover.original_modes);
+    } else {
+        handover.fd = -1;
     }
-    capabilities.unicode = locale_is_utf8();
-    capabilities.last_cell_safe = tigetflag(const_cast<char*>("xenl")) > 0;
-    frames_.emplace(capabilities);
-    // Curses clears the screen on its first refresh; after this one it draws nothing itself.
-    refresh();
-    append_capability("sgr0");
-    append_capability("cnorm");
-    append_capability("rmkx");
-    append_capability("rmcup");
-
-    if (pipe(signal_pipe) == 0) {
-        for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        for (int number : NOTED_SIGNALS) install(number, note_signal);
-        for (int number : CRASH_SIGNALS) install(number, restore_after_crash);
-    }
+    handover.take = terminal.enter_alternate + terminal.keypad_on;
+    handover.give_back = terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
+    handover.note = terminal.fallback_note;
+    take_terminal_signals(handover);
+    take_terminal();
+    read_size();
 }
 
 TerminalDevice::~TerminalDevice() {
-    endwin();
-    delscreen(terminal_);
-    for (int number : NOTED_SIGNALS) signal(number, SIG_DFL);
-    for (int number : CRASH_SIGNALS) signal(number, SIG_DFL);
-    for (int& fd : signal_pipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
+    give_terminal_back();
+    release_terminal_signals();
+}
+
+void TerminalDevice::read_size() {
+    winsize size{};
+    if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
     }
 }
 
-void TerminalDevice::send(const std::string& bytes) const {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(output_fd_, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal has gone; the hang-up ends the program
-        written += static_cast<std::size_t>(n);
-    }
-}
+bool TerminalDevice::too_small() const { return rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS; }
 
-void TerminalDevice::clear_terminal(std::string& out) const {
-    out += frames_->attribute_sequence(LIGHT_GREY_ON_BLACK);
-    out += terminfo_string("clear");
-}
-
-void TerminalDevice::draw_size_notice(int height, int width) {
-    std::string out;
-    clear_terminal(out);
-    out += terminfo_string("civis");
+void TerminalDevice::draw_size_notice() {
+    std::string out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.hide_cursor;
     const std::string notice[] = {
         "LinkPaper Magazine needs a terminal of 80 x 25.",
-        "This one is " + std::to_string(width) + " x " + std::to_string(height) + ": please make it larger.",
+        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ": please make it larger.",
     };
     for (int i = 0; i < 2; ++i) {
         const int length = static_cast<int>(notice[i].size());
-        frames_->append_cursor_move(out, std::max(height / 2 - 1 + i, 0), length < width ? (width - length) / 2 : 0);
-        out += notice[i].substr(0, static_cast<std::size_t>(std::max(width - 1, 0)));
+        frames_.append_cursor_move(out, std::max(rows_ / 2 - 1 + i, 0), length < columns_ ? (columns_ - length) / 2 : 0);
+        out += notice[i].substr(0, static_cast<std::size_t>(std::max(columns_ - 1, 0)));
     }
-    send(out);
+    output_.send(out);
     shown_valid_ = false;
+    picture_stale_ = false;
 }
 
 void TerminalDevice::draw(const TextScreen& screen) {
-    winsize size{};
-    if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
-        size.ws_row = SCREEN_ROWS;
-        size.ws_col = SCREEN_COLUMNS;
-    }
-    if (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLUMNS) {
-        draw_size_notice(size.ws_row, size.ws_col);
+    if (too_small()) {
+        draw_size_notice();
         return;
     }
     std::string out;
-    if (!shown_valid_) {
-        clear_terminal(out);
-        out += terminfo_string("cnorm");
-    }
+    if (!shown_valid_) out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.show_cursor;
     // After a clear the terminal shows what a fresh text screen holds: blanks on black.
     static const TextScreen cleared;
-    frames_->append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, size.ws_row, size.ws_col);
-    send(out);
+    frames_.append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, rows_, columns_);
+    output_.send(out);
     shown_ = screen;
     shown_valid_ = true;
+    picture_stale_ = false;
 }
 
-void TerminalDevice::take_waiting_keys() {
-    wint_t key = 0;
-    int status;
-    while ((status = get_wch(&key)) != ERR) {
-        for (char byte : dos_key_bytes(status, static_cast<unsigned>(key))) {
-            keys_.push_back(static_cast<std::uint8_t>(byte));
-        }
+void TerminalDevice::take_notes() {
+    for (TerminalNote note; (note = next_terminal_note()) != TerminalNote::NONE;) {
+        // A new size, or a shell that drew over the screen while the reader was stopped.
+        if (note == TerminalNote::RESIZED) read_size();
+        shown_valid_ = false;
+        picture_stale_ = true;
     }
 }
 
-void TerminalDevice::handle_signals(const TextScreen& screen) {
-    unsigned char number = 0;
-    while (::read(signal_pipe[0], &number, 1) == 1) {
-        switch (number) {
-        case SIGCONT:
-            // Back from a stop: curses puts the terminal in the program's modes again.
-            clearok(curscr, TRUE);
-            refresh();
-            [[fallthrough]];
-        case SIGWINCH:
-            // The size may have changed, or the shell drew over us while we were stopped.
-            shown_valid_ = false;
-            draw(screen);
-            break;
-        case SIGTSTP:
-            endwin();
-            signal(SIGTSTP, SIG_DFL);
-            raise(SIGTSTP);  // stops here until fg
-            install(SIGTSTP, note_signal);
-            break;
-        default:
-            // Ctrl-C, SIGTERM, SIGHUP: the terminal back as it was, then the signal's own end.
-            endwin();
-            signal(number, SIG_DFL);
-            raise(number);
-            break;
+void TerminalDevice::end_of_input() {
+    if (key_source_ == Keys::FROM_TERMINAL) raise(SIGHUP);  // the terminal has gone: end as a hang-up
+    end_program(0);  // the end of the key bytes, or a hang-up that is ignored
+}
+
+int TerminalDevice::sequence_wait_ms() const {
+    if (!decoder_.waiting()) return -1;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input_);
+    return std::max(0, KEY_SEQUENCE_DELAY_MS - static_cast<int>(waited.count()));
+}
+
+void TerminalDevice::take_expired_sequence() {
+    if (sequence_wait_ms() != 0) return;
+    for (char byte : decoder_.expire()) keys_.push_back(static_cast<std::uint8_t>(byte));
+}
+
+// Reads what has arrived, without waiting.
+void TerminalDevice::take_input() {
+    pollfd readable{input_fd_, POLLIN, 0};
+    if (poll(&readable, 1, 0) <= 0) return;
+    if (key_source_ == Keys::DOS_BYTES && (readable.revents & POLLIN) == 0) end_of_input();
+    unsigned char bytes[256];
+    ssize_t n;
+    do {
+        // DOS key bytes are taken one at a time, so that what follows stays in the pipe.
+        n = ::read(input_fd_, bytes, key_source_ == Keys::DOS_BYTES ? 1 : sizeof bytes);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EAGAIN) return;
+    if (n <= 0) end_of_input();
+    for (ssize_t i = 0; i < n; ++i) {
+        if (key_source_ == Keys::DOS_BYTES) {
+            keys_.push_back(bytes[i]);
+            continue;
         }
+        for (char byte : decoder_.feed(bytes[i])) keys_.push_back(static_cast<std::uint8_t>(byte));
     }
+    last_input_ = std::chrono::steady_clock::now();
 }
 
 bool TerminalDevice::key_ready() {
-    take_waiting_keys();
+    if (key_source_ == Keys::DOS_BYTES) return inside_extended_key_;
+    take_notes();
+    take_input();
+    take_expired_sequence();
+    if (too_small()) keys_.clear();
     return !keys_.empty();
 }
 
+void TerminalDevice::show(const TextScreen& screen) {
+    take_notes();
+    draw(screen);
+}
+
 std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
-    take_waiting_keys();
-    if (keys_.empty()) draw(screen);
-    while (keys_.empty()) {
-        pollfd waits[2] = {{input_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0) continue;
-        if (waits[1].revents & POLLIN) handle_signals(screen);
-        if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // The terminal has gone: end as a hang-up does.
-            endwin();
-            signal(SIGHUP, SIG_DFL);
-            raise(SIGHUP);
+    take_notes();
+    if (key_source_ == Keys::FROM_TERMINAL) take_input();
+    // Keys typed ahead are answered without drawing the screens they skip.
+    bool drawn = !keys_.empty() && !too_small();
+    for (;;) {
+        // A new picture after a resize or a resume, before any key.
+        if (!drawn || picture_stale_) {
+            draw(screen);
+            drawn = true;
         }
-        if (waits[0].revents & POLLIN) take_waiting_keys();
+        // Keys typed at the size notice act on nothing the reader can see: they are dropped,
+        // and key bytes from a pipe wait for a terminal large enough.
+        if (too_small()) {
+            if (key_source_ == Keys::FROM_TERMINAL) keys_.clear();
+        } else if (!keys_.empty()) {
+            break;
+        }
+        const bool read_keys = key_source_ == Keys::FROM_TERMINAL || !too_small();
+        pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0}, {read_keys ? input_fd_ : -1, POLLIN, 0}};
+        if (poll(waits, 2, read_keys ? sequence_wait_ms() : -1) < 0 && errno != EINTR) end_of_input();
+        take_notes();
+        if (waits[1].revents) take_input();
+        take_expired_sequence();
     }
     const std::uint8_t key = keys_.front();
     keys_.pop_front();
+    inside_extended_key_ = !inside_extended_key_ && key == 0;
     return key;
 }

@@ -1,23 +1,24 @@
 // The console on a real terminal: the 80 x 25 text screen drawn centred on the alternate
-// screen with the PC's glyphs and colours, keys read through ncursesw and turned into DOS key
-// bytes, and the terminal given back as it was on every way out.
+// screen with the PC's glyphs and colours, keys decoded into DOS key bytes, and the terminal
+// given back as it was on every way out.
 #pragma once
 
-#include <cstdio>
+#include <chrono>
 #include <deque>
-#include <optional>
-#include <string>
 
 #include "console/console.h"
+#include "console/terminal_description.h"
 #include "console/terminal_frame.h"
-
-struct screen;
-typedef struct screen SCREEN;
+#include "console/terminal_keys.h"
+#include "console/terminal_output.h"
 
 class TerminalDevice : public ConsoleDevice {
 public:
-    // `input` and `output` are the terminal (standard input and output for the reader).
-    TerminalDevice(std::FILE* input, std::FILE* output);
+    // Where the keys come from: the terminal's keyboard, or DOS key bytes from a pipe or file.
+    enum class Keys { FROM_TERMINAL, DOS_BYTES };
+
+    // Draws on `output_fd`, a terminal described by `terminal`; reads keys from `input_fd`.
+    TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd, Keys keys);
     ~TerminalDevice() override;
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -26,23 +27,34 @@ public:
     void write_stream(std::string_view) override {}
     bool key_ready() override;
     std::uint8_t read_key(const TextScreen& screen) override;
+    void show(const TextScreen& screen) override;
     // Brings the terminal up to date with the cells: only what changed is sent.
     void draw(const TextScreen& screen);
 
 private:
-    void draw_size_notice(int height, int width);
-    void clear_terminal(std::string& out) const;
-    void send(const std::string& bytes) const;
-    void take_waiting_keys();
-    void handle_signals(const TextScreen& screen);
+    bool too_small() const;
+    void read_size();
+    void draw_size_notice();
+    void take_notes();
+    void take_input();
+    void take_expired_sequence();
+    int sequence_wait_ms() const;
+    [[noreturn]] void end_of_input();
 
-    // Curses sets the terminal's modes and reads its keys; the frames are written directly.
-    SCREEN* terminal_ = nullptr;
+    TerminalDescription terminal_;
     int input_fd_;
-    int output_fd_;
-    std::optional<FrameWriter> frames_;
+    Keys key_source_;
+    TerminalOutput output_;
+    FrameWriter frames_;
+    KeyDecoder decoder_;
+    std::chrono::steady_clock::time_point last_input_;
     std::deque<std::uint8_t> keys_;
+    bool inside_extended_key_ = false;  // for DOS key bytes, as the stream device keeps it
+    int rows_ = SCREEN_ROWS;
+    int columns_ = SCREEN_COLUMNS;
     // What the terminal shows, so that a redraw sends only the cells that changed.
     TextScreen shown_;
     bool shown_valid_ = false;
+    bool picture_stale_ = true;  // a resize or a resume since the last picture
+    int output_fd_;
 };

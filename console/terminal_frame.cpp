@@ -1,22 +1,12 @@
 #include "console/terminal_frame.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include "console/cp437.h"
-
-std::string terminfo_string(const char* name) {
-    const char* text = tigetstr(const_cast<char*>(name));
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "";
-    return text;
-}
 
 namespace {
 
-std::string with_parameter(const std::string& format, int value) {
-    if (format.empty()) return "";
-    const char* text = tiparm(format.c_str(), value);
-    return text != nullptr ? text : "";
+std::string rgb_sequence(int selector, std::uint32_t rgb) {
+    return "\x1B[" + std::to_string(selector) + ";2;" + std::to_string(rgb >> 16) + ";" +
+           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
 }
 
 // Unchanged cells between two changes are sent again when that is shorter than a cursor move.
@@ -36,23 +26,22 @@ bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int c
 
 }  // namespace
 
-FrameWriter::FrameWriter(const TerminalCapabilities& terminal) : terminal_(terminal) {
-    reset_ = terminfo_string("sgr0");
-    bold_ = terminfo_string("bold");
-    blink_ = terminfo_string("blink");
-    cursor_address_ = terminfo_string("cup");
+FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(terminal) {
     // Erasing paints the current background only on terminals with background colour erase.
-    const bool paints_background = tigetflag(const_cast<char*>("bce")) > 0 || !terminal.colour;
-    if (paints_background) {
-        erase_line_ = terminfo_string("el");
-        erase_below_ = terminfo_string("ed");
+    if (terminal.back_colour_erase || !terminal.colour) {
+        erase_line_ = terminal.erase_line;
+        erase_below_ = terminal.erase_below;
     }
-    const std::string foreground = terminfo_string("setaf");
-    const std::string background = terminfo_string("setab");
-    for (int colour = 0; colour < 16; ++colour) {
-        if (!terminal.colour) break;
-        foregrounds_[colour] = with_parameter(foreground, terminal_colour(colour, terminal.depth));
-        if (colour < 8) backgrounds_[colour] = with_parameter(background, terminal_colour(colour, terminal.depth));
+    for (int colour = 0; colour < 16 && terminal.colour; ++colour) {
+        // The exact VGA colours where the terminal takes 24-bit colour.
+        if (terminal.depth == ColourDepth::TRUECOLOR) {
+            foregrounds_[colour] = rgb_sequence(38, vga_rgb(colour));
+            if (colour < 8) backgrounds_[colour] = rgb_sequence(48, vga_rgb(colour));
+            continue;
+        }
+        const int number = terminal_colour(colour, terminal.depth);
+        foregrounds_[colour] = terminal.colour_sequence(terminal.foreground_format, number);
+        if (colour < 8) backgrounds_[colour] = terminal.colour_sequence(terminal.background_format, number);
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<std::uint8_t>(byte);
@@ -71,15 +60,15 @@ void FrameWriter::append_attribute_change(std::string& out, int from, int to) co
     const bool blink_off = from >= 0 && (from & 0x80) && !(to & 0x80);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
     if (from < 0 || blink_off || bold_off) {
-        out += reset_;
-        if (bold(to)) out += bold_;
-        if (to & 0x80) out += blink_;
+        out += terminal_.reset;
+        if (bold(to)) out += terminal_.bold;
+        if (to & 0x80) out += terminal_.blink;
         out += foregrounds_[shown_foreground(to)];
         out += backgrounds_[(to >> 4) & 7];
         return;
     }
-    if ((to & 0x80) && !(from & 0x80)) out += blink_;
-    if (bold(to) && !bold(from)) out += bold_;
+    if ((to & 0x80) && !(from & 0x80)) out += terminal_.blink;
+    if (bold(to) && !bold(from)) out += terminal_.bold;
     if (shown_foreground(to) != shown_foreground(from)) out += foregrounds_[shown_foreground(to)];
     if (((to >> 4) & 7) != ((from >> 4) & 7)) out += backgrounds_[(to >> 4) & 7];
 }
@@ -94,11 +83,6 @@ std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
     std::string out;
     append_attribute_change(out, -1, attribute);
     return out;
-}
-
-void FrameWriter::append_cursor_move(std::string& out, int row, int column) const {
-    const char* text = tiparm(cursor_address_.c_str(), row, column);
-    if (text != nullptr) out += text;
 }
 
 void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,

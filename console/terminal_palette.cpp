@@ -43,6 +43,8 @@ int nearest_xterm256(std::uint32_t rgb) {
     return best;
 }
 
+std::uint32_t vga_rgb(int pc_colour) { return VGA_PALETTE[pc_colour & 15]; }
+
 int terminal_colour(int pc_colour, ColourDepth depth) {
     switch (depth) {
     case ColourDepth::XTERM_256: {
@@ -56,6 +58,7 @@ int terminal_colour(int pc_colour, ColourDepth depth) {
     case ColourDepth::SIXTEEN:
         return PC_TO_CURSES[pc_colour & 7] + (pc_colour & 8);
     case ColourDepth::EIGHT:
+    case ColourDepth::TRUECOLOR:
         break;
     }
     return PC_TO_CURSES[pc_colour & 7];

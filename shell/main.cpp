@@ -1,10 +1,14 @@
 // linkpaper: the reader for LinkPaper Magazine, Vol. 2 No. 6.
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/stream_device.h"
+#include "console/terminal_description.h"
 #include "console/terminal_device.h"
 #include "saving/save_file.h"
 #include "shell/page_one.h"
@@ -23,10 +27,18 @@ int run_on(ConsoleDevice& device, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-        TerminalDevice terminal(stdin, stdout);
-        return run_on(terminal, argc, argv);
+    // The picture goes where standard output goes; the keys come from where standard input is.
+    if (!isatty(STDOUT_FILENO)) {
+        StreamDevice stream(STDIN_FILENO, STDOUT_FILENO);
+        return run_on(stream, argc, argv);
     }
-    StreamDevice stream(STDIN_FILENO, STDOUT_FILENO);
-    return run_on(stream, argc, argv);
+    std::string refusal;
+    const auto terminal = describe_terminal(std::getenv("TERM"), STDOUT_FILENO, refusal);
+    if (!terminal) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+    }
+    const auto keys = isatty(STDIN_FILENO) ? TerminalDevice::Keys::FROM_TERMINAL : TerminalDevice::Keys::DOS_BYTES;
+    TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO, keys);
+    return run_on(device, argc, argv);
 }

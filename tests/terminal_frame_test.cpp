@@ -3,10 +3,8 @@
 // vterm.h first: term.h defines "lines" and "columns" as macros.
 #include <vterm.h>
 
-#include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <random>
@@ -18,15 +16,16 @@
 
 namespace {
 
-// The terminfo entry of `name` as the current terminal, for as long as it lives.
-struct UseTerminal {
-    explicit UseTerminal(const char* name) {
-        static const int null_fd = open("/dev/null", O_WRONLY);
-        int error = 0;
-        EXPECT_EQ(setupterm(const_cast<char*>(name), null_fd, &error), OK) << name;
-    }
-    ~UseTerminal() { del_curterm(set_curterm(nullptr)); }
-};
+TerminalDescription terminal_named(const char* name, ColourDepth depth) {
+    static const int null_fd = open("/dev/null", O_WRONLY);
+    std::string refusal;
+    auto terminal = describe_terminal(name, null_fd, refusal);
+    EXPECT_TRUE(terminal) << refusal;
+    EXPECT_EQ(terminal->name, name);
+    terminal->depth = depth;
+    terminal->unicode = true;
+    return *terminal;
+}
 
 struct Emulator {
     VTerm* vt;
@@ -40,9 +39,13 @@ struct Emulator {
 };
 
 int pc_colour(const VTermColor& colour, ColourDepth depth, bool background) {
-    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
     for (int pc = 0; pc < (background ? 8 : 16); ++pc) {
-        if (terminal_colour(pc, depth) == colour.indexed.idx) return pc;
+        if (depth == ColourDepth::TRUECOLOR) {
+            const std::uint32_t rgb = static_cast<std::uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+            if (VTERM_COLOR_IS_RGB(&colour) && rgb == vga_rgb(pc)) return pc;
+        } else if (VTERM_COLOR_IS_INDEXED(&colour) && terminal_colour(pc, depth) == colour.indexed.idx) {
+            return pc;
+        }
     }
     return -1;
 }
@@ -108,17 +111,16 @@ struct FrameCase {
 TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
     const FrameCase cases[] = {{"xterm-256color", ColourDepth::XTERM_256, 25, 80},
                                {"xterm-256color", ColourDepth::XTERM_256, 30, 100},
-                               {"xterm", ColourDepth::EIGHT, 25, 80}};
+                               {"xterm", ColourDepth::EIGHT, 25, 80},
+                               {"xterm-256color", ColourDepth::TRUECOLOR, 25, 80}};
     for (const FrameCase& c : cases) {
-        const UseTerminal terminal(c.terminal);
-        TerminalCapabilities capabilities;
-        capabilities.depth = c.depth;
-        const FrameWriter frames(capabilities);
+        const TerminalDescription terminal = terminal_named(c.terminal, c.depth);
+        const FrameWriter frames(terminal);
         Emulator emulator(c.height, c.width);
         const int top = (c.height - 25) / 2, left = (c.width - 80) / 2;
         std::mt19937 random(1993);
         // As the terminal device starts a screen: a clear on black, which shows a fresh grid.
-        emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminfo_string("clear"));
+        emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear);
         TextScreen shown;
         TextScreen grid;
         draw_test_card(grid);
@@ -135,10 +137,7 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
 }
 
 TEST(TerminalFrames, AnUnchangedGridSendsOnlyTheCursor) {
-    const UseTerminal terminal("xterm-256color");
-    TerminalCapabilities capabilities;
-    capabilities.depth = ColourDepth::XTERM_256;
-    const FrameWriter frames(capabilities);
+    const FrameWriter frames(terminal_named("xterm-256color", ColourDepth::XTERM_256));
     TextScreen grid;
     draw_test_card(grid);
     std::string bytes;

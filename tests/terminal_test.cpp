@@ -99,9 +99,10 @@ public:
         : socket_("lptest" + std::to_string(getpid()) + "_" + std::to_string(counter_++)) {
         { std::ofstream(dir_.file("tmux.conf")) << "set -g default-terminal \"" << term << "\"\n"; }
         status_file_ = dir_.file("status");
-        // The shell ignores Ctrl-C itself, so that it lives to report the reader's status.
+        // The shell outlives Ctrl-C to report the reader's status; a trap, not an ignored
+        // signal, so that the reader starts with Ctrl-C as it would from any shell.
         const std::string wrapped =
-            "trap \"\" INT; env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 60";
+            "trap : INT; env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 60";
         tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) + " -y " +
              std::to_string(height) + " -s t '" + wrapped + "'");
     }

@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,9 +103,15 @@ int check(const std::vector<std::string>& files) {
 // Draws into the cells with `draw`; shows them in the terminal until a key, or prints them.
 template <typename Draw>
 int show_cells(bool colour, Draw draw) {
+    std::string refusal;
+    std::optional<TerminalDescription> terminal;
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !colour) {
         std::setlocale(LC_ALL, "");
-        TerminalDevice device(stdin, stdout);
+        terminal = describe_terminal(std::getenv("TERM"), STDOUT_FILENO, refusal);
+        if (!terminal) std::cerr << refusal << "\n";
+    }
+    if (terminal) {
+        TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO, TerminalDevice::Keys::FROM_TERMINAL);
         Console console(device);
         ConsoleScope scope(console);
         draw(console);

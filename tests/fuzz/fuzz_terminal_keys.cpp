@@ -1,47 +1,67 @@
-// Arbitrary terminal input through curses and the key decoder: every key becomes one DOS key
-// byte, or 0 and a scan code, or nothing.
-#include <curses.h>
+// Arbitrary terminal input through the key decoder. The first byte picks the locale, the
+// terminfo entry whose key strings join the decoder's own, and where the wait for the next
+// byte runs out. Every complete sequence gives at most one DOS key: one byte other than 0,
+// or 0 and a scan code; everything the decoder hands out is such keys, whole.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "console/terminal_keys.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("TERM", "xterm-256color", 1);
-    std::setlocale(LC_ALL, "C.UTF-8");
-    return 0;
+namespace {
+
+std::vector<EntryKey> entry_keys_of(const char* name) {
+    static const int null_fd = open("/dev/null", O_WRONLY);
+    std::string refusal;
+    const auto terminal = describe_terminal(name, null_fd, refusal);
+    return terminal ? terminal->keys : std::vector<EntryKey>{};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096) return 0;  // what a pipe holds at once
-    int input[2];
-    if (pipe(input) != 0) return 0;
-    if (write(input[1], data, size) != static_cast<ssize_t>(size)) std::abort();
-    close(input[1]);
-    std::FILE* in = fdopen(input[0], "r");
-    std::FILE* out = std::fopen("/dev/null", "w");
-    SCREEN* terminal = newterm(nullptr, out, in);
-    if (terminal != nullptr) {
-        set_term(terminal);
-        cbreak();
-        noecho();
-        keypad(stdscr, TRUE);
-        nodelay(stdscr, TRUE);
-        set_escdelay(0);
-        wint_t key = 0;
-        int status;
-        while ((status = get_wch(&key)) != ERR) {
-            const std::string bytes = dos_key_bytes(status, static_cast<unsigned>(key));
-            if (bytes.size() > 2 || (bytes.size() == 2 && bytes[0] != '\0')) std::abort();
+// Checks that `bytes` are whole DOS keys, and how many.
+std::size_t whole_keys(std::string_view bytes) {
+    std::size_t keys = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++keys) {
+        if (bytes[at] != '\0') {
+            ++at;
+            continue;
         }
-        endwin();
-        delscreen(terminal);
+        if (at + 1 == bytes.size()) std::abort();  // a 0 without its scan code
+        at += 2;
     }
-    std::fclose(out);
-    std::fclose(in);
+    return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const std::vector<EntryKey> entries[] = {{}, entry_keys_of("linux"), entry_keys_of("vt220"),
+                                                    entry_keys_of("xterm-256color")};
+    const std::uint8_t choice = data[0];
+    const bool utf8 = choice & 1;
+    const std::vector<EntryKey>& entry_keys = entries[(choice >> 1) & 3];
+    const unsigned expire_every = choice >> 3;  // 0: only at the end
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    for (std::string_view rest = input; !rest.empty();) {
+        const DecodedKey decoded = decode_key(rest, entry_keys, utf8);
+        if (!decoded.complete) break;
+        if (decoded.length == 0 || decoded.length > rest.size()) std::abort();
+        if (whole_keys(decoded.dos_key) > 1) std::abort();
+        rest.remove_prefix(decoded.length);
+    }
+
+    KeyDecoder decoder(entry_keys, utf8);
+    std::size_t keys = 0;
+    for (std::size_t at = 0; at < input.size(); ++at) {
+        keys += whole_keys(decoder.feed(static_cast<std::uint8_t>(input[at])));
+        if (expire_every != 0 && at % expire_every == 0) keys += whole_keys(decoder.expire());
+    }
+    keys += whole_keys(decoder.expire());
+    if (decoder.waiting() || keys > input.size()) std::abort();
     return 0;
 }

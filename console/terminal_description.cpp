@@ -1,0 +1,180 @@
+#include "console/terminal_description.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Ships with ncurses everywhere and matches what nearly every emulator understands.
+constexpr const char* FALLBACK_ENTRY = "xterm";
+
+std::string* padding_target = nullptr;
+
+int append_to_target(int byte) {
+    padding_target->push_back(static_cast<char>(byte));
+    return byte;
+}
+
+// terminfo's padding ($<5>) becomes delays or pad bytes as the entry and the line speed ask.
+std::string padded(const char* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    padding_target = &out;
+    tputs(text, 1, append_to_target);
+    padding_target = nullptr;
+    return out;
+}
+
+const char* raw_string(const char* name) {
+    const char* text = tigetstr(const_cast<char*>(name));
+    return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
+}
+
+std::string padded_capability(const char* name) { return padded(raw_string(name)); }
+
+std::string raw_capability(const char* name) {
+    const char* text = raw_string(name);
+    return text != nullptr ? text : "";
+}
+
+bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+struct KeyCapability {
+    const char* name;
+    std::string dos_key;
+};
+
+const std::vector<KeyCapability>& key_capabilities() {
+    static const std::vector<KeyCapability> keys = [] {
+        std::vector<KeyCapability> table = {
+            {"kcuu1", scan(72)}, {"kcud1", scan(80)}, {"kcub1", scan(75)}, {"kcuf1", scan(77)},
+            {"khome", scan(71)}, {"kend", scan(79)},  {"kpp", scan(73)},   {"knp", scan(81)},
+            {"kich1", scan(82)}, {"kdch1", scan(83)}, {"ka1", scan(71)},   {"ka3", scan(73)},
+            {"kc1", scan(79)},   {"kc3", scan(81)},   {"kcbt", scan(15)},  {"kent", "\r"},
+            {"kf11", scan(133)}, {"kf12", scan(134)},
+        };
+        static const char* const function_keys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
+                                                     "kf6", "kf7", "kf8", "kf9", "kf10"};
+        for (int key = 0; key < 10; ++key) table.push_back({function_keys[key], scan(59 + key)});
+        return table;
+    }();
+    return keys;
+}
+
+std::vector<EntryKey> entry_keys() {
+    std::vector<EntryKey> keys;
+    for (const KeyCapability& key : key_capabilities()) {
+        const std::string sequence = raw_capability(key.name);
+        // A one-byte key string (Backspace as ^H) is an ordinary byte to the decoder.
+        if (sequence.size() >= 2) keys.push_back({sequence, key.dos_key});
+    }
+    return keys;
+}
+
+bool load_entry(const char* name, int fd) {
+    int error = 0;
+    if (cur_term != nullptr) del_curterm(set_curterm(nullptr));
+    return setupterm(const_cast<char*>(name), fd, &error) == OK;
+}
+
+// The ANSI cursor address, 1-based row;column: what xterm, the Linux console, tmux and screen use.
+bool cup_is_ansi(const std::string& cup) {
+    if (cup.empty()) return false;
+    for (const auto& [row, column] : {std::pair{0, 0}, std::pair{12, 7}, std::pair{199, 599}}) {
+        const char* text = tiparm(cup.c_str(), row, column);
+        if (text == nullptr ||
+            std::string_view(text) != "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H") {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void TerminalDescription::append_cursor_move(std::string& out, int row, int column) const {
+    if (ansi_cursor_address) {
+        auto append_number = [&out](int value) {
+            char digits[12];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        };
+        out += "\x1B[";
+        append_number(row + 1);
+        out += ';';
+        append_number(column + 1);
+        out += 'H';
+        return;
+    }
+    out += padded(tiparm(move_format.c_str(), row, column));
+}
+
+std::string TerminalDescription::colour_sequence(const std::string& capability, int colour) const {
+    if (capability.empty()) return "";
+    return padded(tiparm(capability.c_str(), colour));
+}
+
+bool takes_truecolor(const char* colorterm) {
+    if (colorterm != nullptr) {
+        const std::string_view value = colorterm;
+        if (value == "truecolor" || value == "24bit") return true;
+    }
+    return flag("RGB") || flag("Tc");
+}
+
+std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal) {
+    TerminalDescription terminal;
+    if (term != nullptr && *term != '\0' && load_entry(term, fd)) {
+        terminal.name = term;
+    } else if (load_entry(FALLBACK_ENTRY, fd)) {
+        terminal.name = FALLBACK_ENTRY;
+        terminal.fallback_note =
+            (term == nullptr || *term == '\0' ? std::string("linkpaper: TERM is not set")
+                                              : "linkpaper: no terminfo entry for TERM \"" + std::string(term) + "\"") +
+            "; drew for \"" + FALLBACK_ENTRY + "\"\n";
+    } else {
+        refusal = "linkpaper: no terminfo entry for \"" + std::string(term ? term : "") + "\" nor \"" +
+                  FALLBACK_ENTRY + "\"";
+        return std::nullopt;
+    }
+    terminal.move_format = raw_capability("cup");
+    terminal.clear = padded_capability("clear");
+    if (terminal.move_format.empty() || terminal.clear.empty()) {
+        refusal = "linkpaper: the terminal \"" + terminal.name + "\" cannot move the cursor or clear the screen";
+        return std::nullopt;
+    }
+    terminal.ansi_cursor_address = cup_is_ansi(terminal.move_format);
+    terminal.reset = padded_capability("sgr0");
+    terminal.bold = padded_capability("bold");
+    terminal.blink = padded_capability("blink");
+    terminal.erase_line = padded_capability("el");
+    terminal.erase_below = padded_capability("ed");
+    terminal.enter_alternate = padded_capability("smcup");
+    terminal.leave_alternate = padded_capability("rmcup");
+    terminal.keypad_on = padded_capability("smkx");
+    terminal.keypad_off = padded_capability("rmkx");
+    terminal.show_cursor = padded_capability("cnorm");
+    terminal.hide_cursor = padded_capability("civis");
+    terminal.foreground_format = raw_capability("setaf");
+    terminal.background_format = raw_capability("setab");
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    terminal.colour = colours >= 8 && !terminal.foreground_format.empty() && !terminal.background_format.empty();
+    if (colours >= 256) {
+        terminal.depth = ColourDepth::XTERM_256;
+    } else if (colours >= 16) {
+        terminal.depth = ColourDepth::SIXTEEN;
+    }
+    if (terminal.colour && takes_truecolor(std::getenv("COLORTERM"))) terminal.depth = ColourDepth::TRUECOLOR;
+    terminal.back_colour_erase = flag("bce");
+    terminal.last_cell_safe = flag("xenl");
+    terminal.keys = entry_keys();
+    const char* codeset = nl_langinfo(CODESET);
+    terminal.unicode = codeset != nullptr && std::string_view(codeset) == "UTF-8";
+    return terminal;
+}

@@ -1,0 +1,268 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Copies of the handover that a handler can use without allocating.
+struct Bytes {
+    char data[512];
+    std::size_t size = 0;
+    void set(const std::string& text) {
+        size = std::min(text.size(), sizeof data);
+        std::memcpy(data, text.data(), size);
+    }
+};
+int terminal_fd = -1;
+termios original_modes;
+termios program_modes;
+Bytes take_bytes, give_back_bytes, note_bytes;
+volatile sig_atomic_t note_said = 0;
+
+int note_pipe[2] = {-1, -1};
+
+struct sigaction previous_actions[NSIG];
+bool installed[NSIG];
+
+// Everything whose default action ends the process; the real-time signals are added below.
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+                                  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int FAULTS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// The crash handlers' own stack, so that a stack overflow can still give the terminal back.
+alignas(16) char alternate_stack[64 * 1024];
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// From a handler the terminal may be stalled: what cannot go at once is dropped, never waited for.
+void write_without_waiting(int fd, const Bytes& bytes) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    write_all(fd, bytes.data, bytes.size);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+
+void say_note_once() {
+    if (note_said) return;
+    note_said = 1;
+    write_all(STDERR_FILENO, note_bytes.data, note_bytes.size);
+}
+
+void give_back_without_waiting() {
+    if (terminal_fd < 0) return;
+    write_without_waiting(terminal_fd, give_back_bytes);
+    tcsetattr(terminal_fd, TCSANOW, &original_modes);
+}
+
+void post_note(TerminalNote note) {
+    const char byte = static_cast<char>(note);
+    [[maybe_unused]] const ssize_t ignored = ::write(note_pipe[1], &byte, 1);
+}
+
+bool is_fault(int number) {
+    for (int fault : FAULTS) {
+        if (fault == number) return true;
+    }
+    return false;
+}
+
+void unblock(int number) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void end_with_signal(int number, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    give_back_without_waiting();
+    say_note_once();
+    // What was there before: the default end, or a sanitizer's handler with its report.
+    sigaction(number, &previous_actions[number], nullptr);
+    installed[number] = false;
+    // A real fault happens again when the handler returns; anything else is sent again.
+    const bool real_fault = is_fault(number) && info != nullptr && info->si_code > 0;
+    if (!real_fault) {
+        unblock(number);
+        raise(number);
+    }
+    errno = saved_errno;
+}
+
+void install(int number, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigfillset(&action.sa_mask);  // one handler at a time touches the terminal
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    if (sigaction(number, &action, &previous_actions[number]) == 0) installed[number] = true;
+}
+
+void stop_with_terminal_back(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    // Without a shell to resume the program the stop would not happen: the terminal stays as it is.
+    if (job_control_available()) {
+        give_back_without_waiting();
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigaction(SIGTSTP, &stop, nullptr);
+        unblock(SIGTSTP);
+        raise(SIGTSTP);  // stopped here until resumed; SIGCONT takes the terminal again
+        install(SIGTSTP, stop_with_terminal_back);
+    }
+    errno = saved_errno;
+}
+
+void resumed(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    take_terminal();
+    post_note(TerminalNote::RESUMED);
+    errno = saved_errno;
+}
+
+void resized(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    post_note(TerminalNote::RESIZED);
+    errno = saved_errno;
+}
+
+bool ignored_at_start(int number) {
+    struct sigaction current {};
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void use_alternate_stack() {
+    stack_t current{};
+    // A stack already there (the sanitizer's) is kept.
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    sigaltstack(&stack, nullptr);
+}
+
+// The parent, process group and session of `pid`, from /proc, with calls a handler may make.
+struct ProcessIds {
+    long parent = 0, group = 0, session = 0;
+};
+
+long parse_number(const char*& at, const char* end) {
+    while (at < end && *at == ' ') ++at;
+    long value = 0;
+    bool negative = at < end && *at == '-';
+    if (negative) ++at;
+    while (at < end && *at >= '0' && *at <= '9') value = value * 10 + (*at++ - '0');
+    return negative ? -value : value;
+}
+
+bool read_process_ids(long pid, ProcessIds& ids) {
+    char path[40] = "/proc/";
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + pid % 10);
+        pid /= 10;
+    } while (pid > 0);
+    std::size_t at = 6;
+    while (count > 0) path[at++] = digits[--count];
+    std::memcpy(path + at, "/stat", 6);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[1024];
+    const ssize_t size = ::read(fd, text, sizeof text);
+    close(fd);
+    if (size <= 0) return false;
+    // "pid (name) state parent group session ...": the name may hold anything, even ")".
+    const char* end = text + size;
+    const char* close_paren = nullptr;
+    for (const char* c = text; c < end; ++c) {
+        if (*c == ')') close_paren = c;
+    }
+    if (close_paren == nullptr || close_paren + 3 >= end) return false;
+    const char* cursor = close_paren + 3;  // past ") S"
+    ids.parent = parse_number(cursor, end);
+    ids.group = parse_number(cursor, end);
+    ids.session = parse_number(cursor, end);
+    return true;
+}
+
+}  // namespace
+
+bool job_control_available() {
+    const long group = getpgrp();
+    const long session = getsid(0);
+    long member = getpid();
+    // The group can be stopped when one of its members has a parent in another group of the
+    // same session: a shell that will resume it. Our own line of ancestors is what we see.
+    for (int depth = 0; depth < 64; ++depth) {
+        ProcessIds ids, parent;
+        if (!read_process_ids(member, ids)) return true;  // no /proc: trust the shell
+        if (ids.parent <= 0 || !read_process_ids(ids.parent, parent)) return false;
+        if (parent.group != group) return parent.session == session;
+        member = ids.parent;
+    }
+    return false;
+}
+
+void take_terminal() {
+    if (terminal_fd < 0) return;
+    tcsetattr(terminal_fd, TCSANOW, &program_modes);
+    write_without_waiting(terminal_fd, take_bytes);
+}
+
+void give_terminal_back() {
+    if (terminal_fd < 0) return;
+    write_all(terminal_fd, give_back_bytes.data, give_back_bytes.size);
+    tcsetattr(terminal_fd, TCSADRAIN, &original_modes);
+    say_note_once();
+}
+
+void take_terminal_signals(const TerminalHandover& handover) {
+    terminal_fd = handover.fd;
+    original_modes = handover.original_modes;
+    program_modes = handover.program_modes;
+    take_bytes.set(handover.take);
+    give_back_bytes.set(handover.give_back);
+    note_bytes.set(handover.note);
+    note_said = 0;
+    if (note_pipe[0] < 0 && pipe2(note_pipe, O_NONBLOCK | O_CLOEXEC) != 0) note_pipe[0] = note_pipe[1] = -1;
+    use_alternate_stack();
+    for (int number : ENDING_SIGNALS) {
+        if (!ignored_at_start(number)) install(number, end_with_signal);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        if (!ignored_at_start(number)) install(number, end_with_signal);
+    }
+    if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, stop_with_terminal_back);
+    install(SIGCONT, resumed);
+    install(SIGWINCH, resized);
+}
+
+void release_terminal_signals() {
+    for (int number = 1; number < NSIG; ++number) {
+        if (installed[number]) sigaction(number, &previous_actions[number], nullptr);
+        installed[number] = false;
+    }
+    terminal_fd = -1;
+}
+
+int terminal_signal_notes() { return note_pipe[0]; }
+
+TerminalNote next_terminal_note() {
+    char byte = 0;
+    if (note_pipe[0] < 0 || ::read(note_pipe[0], &byte, 1) != 1) return TerminalNote::NONE;
+    return static_cast<TerminalNote>(byte);
+}
