@@ -1,5 +1,6 @@
 #include "console/stream_device.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,10 @@
 
 namespace {
 constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
+}
+
+StreamDevice::StreamDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void StreamDevice::write_stream(std::string_view bytes) {

@@ -9,7 +9,9 @@
 
 class StreamDevice : public ConsoleDevice {
 public:
-    StreamDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+    // A reader of the output that goes away is no reason to end: SIGPIPE is ignored, and
+    // what cannot be written is dropped.
+    StreamDevice(int input_fd, int output_fd);
     ~StreamDevice() override { flush(); }
 
     void write_stream(std::string_view bytes) override;

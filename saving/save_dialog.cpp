@@ -79,6 +79,7 @@ std::int16_t save_article_dialog() {
     console_set_foreground(BLINKING_RED);
     console_write(SAVING);
     console_window(WHOLE_SCREEN.left, WHOLE_SCREEN.top, WHOLE_SCREEN.right, WHOLE_SCREEN.bottom);
+    console_show_now();  // the line stays up while the pages are written
     save_file.write(SAVE_HEADER);
     return SAVE_OPENED;
 }

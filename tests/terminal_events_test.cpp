@@ -1,0 +1,352 @@
+// What happens to the reader in a real terminal (tmux) besides reading: signals, stops and
+// resumes, resizes, keys no PC had, a closed pane, keys from a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/temp_dir.h"
+#include "tests/tmux_session.h"
+
+namespace {
+
+const std::string PROMPT = "<ESC>Quit this article";
+
+struct Step {
+    const char* keys;
+    const char* shows;
+};
+
+// Takes a reader started without "/0" (so that F1, F2 and the paging keys work) past its title screens.
+void past_the_title_screens(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for("\u258C"));  // the logo's half blocks
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("Marla Quince"));  // the masthead
+    tmux.keys("x");
+}
+
+// Walks from Page One through `steps`, each key once its screen is there.
+void walk(const TmuxSession& tmux, const std::vector<Step>& steps) {
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    for (const Step& step : steps) {
+        tmux.keys(step.keys);
+        ASSERT_TRUE(tmux.wait_for(step.shows)) << step.keys;
+    }
+}
+
+void expect_terminal_given_back(const TmuxSession& tmux, const std::string& when) {
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0") << when;
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1") << when;
+    EXPECT_EQ(tmux.format("#{keypad_flag}"), "0") << when;
+    EXPECT_EQ(tmux.plain().find("Announcements"), std::string::npos) << when;
+}
+
+const std::vector<Step> PAGE_ONE = {};
+const std::vector<Step> MENU = {{"w", "[C]"}};
+const std::vector<Step> ARTICLE = {{"s", "[F]"}, {"a", "<ESC>Quit"}};
+const std::vector<Step> HELP = {{"F1", "Welcome To"}};
+const std::vector<Step> SAVE_DIALOG = {{"s", "[F]"}, {"a", "<ESC>Quit"}, {"F2", "( ESC to abort )"}};
+const std::vector<Step> CLOSING = {{"q", "Night Carrier"}};
+
+TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
+    struct Signal {
+        int number;
+        const char* name;
+    };
+    // Ctrl-C and Ctrl-\ come from the keyboard; the rest are sent to the reader's pid.
+    const Signal every[] = {{SIGINT, "C-c"},      {SIGQUIT, "C-\\"},    {SIGTERM, "TERM"}, {SIGHUP, "HUP"},
+                            {SIGUSR1, "USR1"},    {SIGUSR2, "USR2"},    {SIGALRM, "ALRM"}, {SIGPIPE, "PIPE"},
+                            {SIGXCPU, "XCPU"},    {SIGXFSZ, "XFSZ"},    {SIGVTALRM, "VTALRM"},
+                            {SIGPROF, "PROF"},    {SIGSEGV, "SEGV"},    {SIGABRT, "ABRT"}, {SIGBUS, "BUS"},
+                            {SIGFPE, "FPE"},      {SIGRTMIN + 1, "RTMIN+1"}};
+    const Signal common[] = {{SIGINT, "C-c"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "C-\\"}};
+    struct Where {
+        const std::vector<Step>* steps;
+        const char* name;
+    };
+    const Where places[] = {{&PAGE_ONE, "Page One"}, {&MENU, "menu"},          {&ARTICLE, "article"},
+                            {&HELP, "help box"},     {&SAVE_DIALOG, "save dialog"}, {&CLOSING, "closing"}};
+    for (const Where& where : places) {
+        const bool at_page_one = where.steps == &PAGE_ONE;
+        for (const Signal& signal : at_page_one ? std::vector<Signal>(std::begin(every), std::end(every))
+                                                : std::vector<Signal>(std::begin(common), std::end(common))) {
+            const std::string when = std::string(where.name) + ", " + signal.name;
+            TmuxSession tmux(LINKPAPER_BINARY " /0x");
+            past_the_title_screens(tmux);
+            walk(tmux, *where.steps);
+            if (signal.number == SIGINT) {
+                tmux.keys("C-c");
+            } else if (signal.number == SIGQUIT) {
+                tmux.bytes("1c");
+            } else {
+                tmux.signal_command(signal.number);
+            }
+            EXPECT_EQ(tmux.status(), std::to_string(128 + signal.number)) << when;
+            expect_terminal_given_back(tmux, when);
+        }
+    }
+}
+
+TEST(TerminalSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+    // As under nohup, or after trap '' in a shell.
+    TmuxSession tmux("env --ignore-signal=HUP --ignore-signal=USR1 --ignore-signal=PIPE " LINKPAPER_BINARY " /0");
+    walk(tmux, MENU);
+    const std::string menu = tmux.capture();
+    for (int number : {SIGHUP, SIGUSR1, SIGPIPE}) tmux.signal_command(number);
+    tmux.keys("r");  // the reader lives on and reads its keys
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    tmux.keys("w");
+    EXPECT_TRUE(tmux.wait_until_shown(menu));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalSignals, CtrlCEndsABlockedOpenOfASaveFile) {
+    // A FIFO nobody reads, typed as the save name: opening it may wait for ever.
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    TmuxSession tmux("sh -c \"cd " + dir.path.string() + " && exec " LINKPAPER_BINARY " /0x\"");
+    past_the_title_screens(tmux);
+    walk(tmux, SAVE_DIALOG);
+    tmux.keys("p i p e Enter");
+    // Whether the open waits for a partner (the kernel's name for it) or fails, Ctrl-C must end it.
+    const pid_t reader = tmux.command_pid();
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream channel("/proc/" + std::to_string(reader) + "/wchan");
+        std::string waiting_in;
+        channel >> waiting_in;
+        return waiting_in == "wait_for_partner" || tmux.plain().find("cannot open") != std::string::npos;
+    }));
+    tmux.keys("C-c");
+    EXPECT_EQ(tmux.status(), "130");
+    expect_terminal_given_back(tmux, "blocked open");
+}
+
+TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
+    TmuxSession tmux("bash --norc --noprofile -i");
+    tmux.keys("'" LINKPAPER_BINARY " /0x' Enter");
+    past_the_title_screens(tmux);
+    walk(tmux, ARTICLE);
+    const std::string page_1 = tmux.capture();
+    tmux.keys("C-z");
+    ASSERT_TRUE(tmux.wait_for("Stopped"));
+    expect_terminal_given_back(tmux, "stopped");
+    tmux.keys("fg Enter");
+    EXPECT_TRUE(tmux.wait_until_shown(page_1));
+    EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
+    // The first cursor key pages on instead of leaving the article.
+    tmux.keys("NPage");
+    EXPECT_TRUE(tmux.wait_for("Setup"));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    tmux.keys("exit Enter");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalJobControl, CtrlZWithoutJobControlLeavesTheTerminalAsItIs) {
+    // exec makes the reader the session's leader: no shell is there to resume it.
+    TmuxSession tmux("sh -c \"exec " LINKPAPER_BINARY " /0x\"");
+    past_the_title_screens(tmux);
+    walk(tmux, ARTICLE);
+    const std::string page_1 = tmux.capture();
+    tmux.keys("C-z");
+    tmux.keys("NPage");
+    EXPECT_TRUE(tmux.wait_for("Setup"));
+    EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
+    tmux.keys("PPage");
+    EXPECT_TRUE(tmux.wait_until_shown(page_1));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalKeys, SequencesThatAreNoPcKeyChangeNothingAnywhere) {
+    // Raw, as a terminal whose description does not match would send them.
+    const std::string swallowed[] = {
+        "1b 5b 32 35 7e",              // F13
+        "1b 5b 32 30 30 7e 1b 5b 32 30 31 7e",  // paste brackets
+        "1b 5b 49 1b 5b 4f",           // focus in and out
+        "1b 5b 3c 30 3b 31 32 3b 35 4d",  // a mouse click
+        "1b 5b 31 3b 31 37 41",        // Super-Up
+        "1b 5b 39 37 3b 33 75",        // kitty's Alt-a
+        "1b 5b 3f 36 32 3b 63",        // a terminal's answer to a question never asked
+        "1b 4f 45 1b 5b 45",           // keypad 5
+        "1b 21 1b 0d",                 // Alt with punctuation, with Enter
+        "1b 5b 31 3b 35",              // a sequence that stops
+        "1b 5b 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 7e",
+    };
+    // PC keys a menu or an article has no use for: still no ESC that would leave them.
+    const std::string unused_pc_keys[] = {
+        "1b 61 1b 64 1b 31",           // Alt-a, Alt-d, Alt-1
+        "1b 5b 31 3b 35 41 1b 5b 36 3b 35 7e",  // Ctrl-Up, Ctrl-PgDn
+        "1b 5b 31 3b 32 50 1b 5b 31 35 3b 35 7e",  // Shift-F1, Ctrl-F5
+        "1b 5b 31 3b 33 44",           // Alt-Left
+    };
+    struct Where {
+        const std::vector<Step>* steps;
+        bool extended_keys_are_text;  // the save dialog takes any extended key as its character
+    };
+    for (const Where where : {Where{&ARTICLE, false}, Where{&MENU, false}, Where{&SAVE_DIALOG, true}}) {
+        TmuxSession tmux(LINKPAPER_BINARY " /0x");
+        past_the_title_screens(tmux);
+        walk(tmux, *where.steps);
+        const std::string before = tmux.capture();
+        for (const std::string& bytes : swallowed) tmux.bytes(bytes);
+        if (!where.extended_keys_are_text) {
+            for (const std::string& bytes : unused_pc_keys) tmux.bytes(bytes);
+        }
+        // A key of its own after them all shows they were read: in the dialog it is typed.
+        tmux.keys(where.extended_keys_are_text ? "z" : "F1");
+        ASSERT_TRUE(tmux.wait_for(where.extended_keys_are_text ? "( ESC to abort )" : "LinkPaper Help!"));
+        if (where.extended_keys_are_text) {
+            ASSERT_TRUE(eventually([&] { return tmux.cells()[10][19].glyph == "z"; }));  // the name starts at 11,20
+            tmux.keys("BSpace");
+        } else {
+            tmux.keys("x");
+        }
+        EXPECT_TRUE(tmux.wait_until_shown(before)) << tmux.plain();
+        tmux.keys("Escape");
+        ASSERT_TRUE(tmux.wait_for(where.steps == &MENU ? "Announcements" : "[F]"));
+        tmux.keys("i");
+        EXPECT_EQ(tmux.status(), "0");
+    }
+}
+
+TEST(TerminalKeys, AFunctionKeySplitOverASlowLinkIsStillOneKeyAndFlowControlIsOff) {
+    TmuxSession tmux(LINKPAPER_BINARY " /0x");
+    past_the_title_screens(tmux);
+    walk(tmux, ARTICLE);
+    // PgDn's ESC first, the rest a moment later, as over a slow link.
+    tmux.tmux("send-keys -t t -H 1b \\; run-shell 'sleep 0.03' \\; send-keys -t t -H 5b 36 7e");
+    EXPECT_TRUE(tmux.wait_for("Setup"));
+    // Ctrl-S would freeze the display under flow control; here it is a key like any other.
+    tmux.bytes("13");
+    tmux.keys("PPage");
+    EXPECT_TRUE(eventually([&] { return tmux.plain().find("Setup") == std::string::npos; }));
+    ASSERT_NE(tmux.plain().find(PROMPT), std::string::npos);
+    tmux.keys("Escape");  // a lone ESC still leaves the article
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
+    TmuxSession tmux(LINKPAPER_BINARY " /0x");
+    past_the_title_screens(tmux);
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    const Step stops[] = {{"s", "[A]"}, {"a", "<ESC>Quit"}, {"F1", "LinkPaper Help!"}, {"F2", "( ESC to abort )"}};
+    for (const Step& stop : stops) {
+        if (std::string(stop.keys) == "F2") {
+            tmux.keys("k");  // closes the help box
+            ASSERT_TRUE(eventually([&] { return tmux.plain().find("LinkPaper Help!") == std::string::npos; }));
+        }
+        tmux.keys(stop.keys);
+        ASSERT_TRUE(tmux.wait_for(stop.shows));
+        const std::string before = tmux.capture();
+        for (int i = 0; i < 12; ++i) {
+            tmux.tmux("resize-window -t t -x " + std::to_string(50 + i * 7) + " -y " + std::to_string(15 + i * 2));
+        }
+        tmux.tmux("resize-window -t t -x 80 -y 25");
+        EXPECT_TRUE(tmux.wait_until_shown(before)) << stop.keys;
+    }
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[A]"));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalEvents, KeysTypedAtTheSizeNoticeAreDropped) {
+    TmuxSession tmux(LINKPAPER_BINARY " /0", 60, 20);
+    ASSERT_TRUE(tmux.wait_for("needs a terminal of 80 x 25"));
+    EXPECT_NE(tmux.plain().find("This one is 60 x 20"), std::string::npos);
+    // Q would run the closing screens unseen.
+    tmux.keys("q");
+    tmux.keys("s");
+    tmux.tmux("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalEvents, TheSavingLineShowsWhileTheArticleIsWritten) {
+    // The save goes to a FIFO the test reads only once it has seen the line.
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("slow").c_str(), 0600), 0);
+    const int reader = open(dir.file("slow").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);  // smaller than any article
+    TmuxSession tmux("sh -c \"cd " + dir.path.string() + " && exec " LINKPAPER_BINARY " /0x\"");
+    past_the_title_screens(tmux);
+    walk(tmux, SAVE_DIALOG);
+    tmux.keys("s l o w Enter");
+    EXPECT_TRUE(tmux.wait_for(">>>>>Saving this article<<<<<"));
+    std::string saved;
+    EXPECT_TRUE(eventually([&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(reader, buffer, sizeof buffer)) > 0) saved.append(buffer, static_cast<std::size_t>(n));
+        return n == 0 && !saved.empty();  // the writer has closed it
+    }));
+    close(reader);
+    EXPECT_TRUE(saved.starts_with("Saved from LinkPaper Magazine"));
+    EXPECT_TRUE(tmux.wait_for(PROMPT));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalEvents, ClosingThePaneEndsTheProcess) {
+    TmuxSession tmux(LINKPAPER_BINARY " /0");
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    const pid_t reader = tmux.command_pid();
+    ASSERT_GT(reader, 0);
+    tmux.tmux("kill-pane -t t");
+    // Gone, or a zombie that only waits for its parent to notice.
+    EXPECT_TRUE(eventually([&] {
+        std::ifstream stat("/proc/" + std::to_string(reader) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    }));
+}
+
+TEST(TerminalInput, KeysFromAPipeDriveTheReaderOnTheTerminal) {
+    TempDir dir;
+    const std::string keys = dir.file("keys");
+    ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+    TmuxSession tmux(LINKPAPER_BINARY " < " + keys);
+    const int writer = open(keys.c_str(), O_WRONLY);  // waits for the reader's shell to open it
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(tmux.wait_for("\u258C"));
+    ASSERT_EQ(write(writer, "x", 1), 1);
+    ASSERT_TRUE(tmux.wait_for("Marla Quince"));
+    ASSERT_EQ(write(writer, "x", 1), 1);
+    ASSERT_TRUE(tmux.wait_for("Announcements"));
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+    ASSERT_EQ(write(writer, "s", 1), 1);
+    ASSERT_TRUE(tmux.wait_for("[A]"));
+    // An extended key as its two DOS bytes: F1.
+    ASSERT_EQ(write(writer, "\0\x3B", 2), 2);
+    ASSERT_TRUE(tmux.wait_for("LinkPaper Help!"));
+    close(writer);  // the end of the keys ends the reader
+    EXPECT_EQ(tmux.status(), "0");
+    expect_terminal_given_back(tmux, "end of keys");
+}
+
+TEST(TerminalInput, BytesPipedIntoTheReaderOnATerminalAreNoMojibake) {
+    TmuxSession tmux("sh -c \"printf xx | " LINKPAPER_BINARY "\"");
+    EXPECT_EQ(tmux.status(), "0");
+    const std::string plain = tmux.plain();
+    EXPECT_EQ(plain.find("\xEF\xBF\xBD"), std::string::npos) << plain;  // no replacement characters
+    for (unsigned char c : plain) EXPECT_LT(c, 0x80) << plain;
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+}
+
+}  // namespace
