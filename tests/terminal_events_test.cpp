@@ -2,8 +2,12 @@
 // resumes, resizes, keys no PC had, a closed pane, keys from a pipe.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -46,6 +50,15 @@ void expect_terminal_given_back(const TmuxSession& tmux, const std::string& when
     EXPECT_EQ(tmux.plain().find("Announcements"), std::string::npos) << when;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The sanitizer reports these itself, as faults, when it is there.
+bool is_fault(int number) { return number == SIGSEGV || number == SIGBUS || number == SIGFPE; }
+
 const std::vector<Step> PAGE_ONE = {};
 const std::vector<Step> MENU = {{"w", "[C]"}};
 const std::vector<Step> ARTICLE = {{"s", "[F]"}, {"a", "<ESC>Quit"}};
@@ -86,7 +99,13 @@ TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
             } else {
                 tmux.signal_command(signal.number);
             }
-            EXPECT_EQ(tmux.status(), std::to_string(128 + signal.number)) << when;
+            if (SANITIZED && is_fault(signal.number)) {
+                // The sanitizer's handler comes after the terminal is back: its report shows.
+                EXPECT_EQ(tmux.status(), "1") << when;
+                EXPECT_NE(tmux.plain().find("AddressSanitizer"), std::string::npos) << when;
+            } else {
+                EXPECT_EQ(tmux.status(), std::to_string(128 + signal.number)) << when;
+            }
             expect_terminal_given_back(tmux, when);
         }
     }
@@ -125,6 +144,60 @@ TEST(TerminalSignals, CtrlCEndsABlockedOpenOfASaveFile) {
     tmux.keys("C-c");
     EXPECT_EQ(tmux.status(), "130");
     expect_terminal_given_back(tmux, "blocked open");
+}
+
+// A child of the test, ended and waited for whatever the test's outcome.
+struct ChildProcess {
+    pid_t pid = -1;
+    int status = 0;
+    bool ended = false;
+    bool wait_for_end() {
+        ended = ended || eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        return ended;
+    }
+    ~ChildProcess() {
+        if (pid > 0 && !ended && waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+TEST(TerminalSignals, CtrlCEndsAWriteToAStalledTerminal) {
+    // A terminal nobody reads: the reader's frames fill it until a write waits.
+    int terminal = -1;
+    winsize size{25, 80, 0, 0};
+    ChildProcess reader;
+    reader.pid = forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(reader.pid, 0);
+    if (reader.pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        execl(LINKPAPER_BINARY, LINKPAPER_BINARY, "/0x", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto writing = [&] {
+        std::ifstream call("/proc/" + std::to_string(reader.pid) + "/syscall");
+        long number = -1;
+        return call >> number && number == SYS_write;
+    };
+    const auto stuck_writing = [&] { return eventually(writing, 0.02) && !eventually([&] { return !writing(); }, 0.2); };
+    // Keys that turn pages, one at a time so that each is drawn, until the reader is stuck.
+    const std::string keys = "xxsa" + std::string(2000, 'd');
+    bool stuck = false;
+    for (std::size_t at = 0; at < keys.size() && !stuck; ++at) {
+        ASSERT_EQ(write(terminal, &keys[at], 1), 1);
+        stuck = stuck_writing();
+    }
+    ASSERT_TRUE(stuck);
+    kill(reader.pid, SIGINT);
+    ASSERT_TRUE(reader.wait_for_end());
+    EXPECT_TRUE(WIFSIGNALED(reader.status) && WTERMSIG(reader.status) == SIGINT) << reader.status;
+    termios modes{};
+    ASSERT_EQ(tcgetattr(terminal, &modes), 0);
+    // The modes are given back, though the screen's bytes could not be.
+    EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO));
+    close(terminal);
 }
 
 TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
