@@ -97,6 +97,15 @@ bool cup_is_ansi(const std::string& cup) {
     return true;
 }
 
+// Whether the terminal says it shows 24-bit colour: COLORTERM, or the entry's RGB or Tc flag.
+bool takes_truecolor(const char* colorterm) {
+    if (colorterm != nullptr) {
+        const std::string_view value = colorterm;
+        if (value == "truecolor" || value == "24bit") return true;
+    }
+    return flag("RGB") || flag("Tc");
+}
+
 }  // namespace
 
 void TerminalDescription::append_cursor_move(std::string& out, int row, int column) const {
@@ -118,14 +127,6 @@ void TerminalDescription::append_cursor_move(std::string& out, int row, int colu
 std::string TerminalDescription::colour_sequence(const std::string& capability, int colour) const {
     if (capability.empty()) return "";
     return padded(tiparm(capability.c_str(), colour));
-}
-
-bool takes_truecolor(const char* colorterm) {
-    if (colorterm != nullptr) {
-        const std::string_view value = colorterm;
-        if (value == "truecolor" || value == "24bit") return true;
-    }
-    return flag("RGB") || flag("Tc");
 }
 
 std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal) {

@@ -46,6 +46,3 @@ struct TerminalDescription {
 // An unset or unknown TERM falls back to a widely compatible entry. Nothing when the
 // terminal cannot address the cursor or clear the screen: `refusal` then says why.
 std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal);
-
-// Whether the terminal says it shows 24-bit colour: COLORTERM, or the entry's RGB or Tc flag.
-bool takes_truecolor(const char* colorterm);

@@ -111,49 +111,6 @@ void install(int number, void (*handler)(int, siginfo_t*, void*)) {
     if (sigaction(number, &action, &previous_actions[number]) == 0) installed[number] = true;
 }
 
-void stop_with_terminal_back(int, siginfo_t*, void*) {
-    const int saved_errno = errno;
-    // Without a shell to resume the program the stop would not happen: the terminal stays as it is.
-    if (job_control_available()) {
-        give_back_without_waiting();
-        struct sigaction stop {};
-        stop.sa_handler = SIG_DFL;
-        sigaction(SIGTSTP, &stop, nullptr);
-        unblock(SIGTSTP);
-        raise(SIGTSTP);  // stopped here until resumed; SIGCONT takes the terminal again
-        install(SIGTSTP, stop_with_terminal_back);
-    }
-    errno = saved_errno;
-}
-
-void resumed(int, siginfo_t*, void*) {
-    const int saved_errno = errno;
-    take_terminal();
-    post_note(TerminalNote::RESUMED);
-    errno = saved_errno;
-}
-
-void resized(int, siginfo_t*, void*) {
-    const int saved_errno = errno;
-    post_note(TerminalNote::RESIZED);
-    errno = saved_errno;
-}
-
-bool ignored_at_start(int number) {
-    struct sigaction current {};
-    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-void use_alternate_stack() {
-    stack_t current{};
-    // A stack already there (the sanitizer's) is kept.
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-    stack_t stack{};
-    stack.ss_sp = alternate_stack;
-    stack.ss_size = sizeof alternate_stack;
-    sigaltstack(&stack, nullptr);
-}
-
 // The parent, process group and session of `pid`, from /proc, with calls a handler may make.
 struct ProcessIds {
     long parent = 0, group = 0, session = 0;
@@ -199,8 +156,7 @@ bool read_process_ids(long pid, ProcessIds& ids) {
     return true;
 }
 
-}  // namespace
-
+// Whether a stop can happen: the process group is not orphaned, so a shell can resume it.
 bool job_control_available() {
     const long group = getpgrp();
     const long session = getsid(0);
@@ -216,6 +172,51 @@ bool job_control_available() {
     }
     return false;
 }
+
+void stop_with_terminal_back(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    // Without a shell to resume the program the stop would not happen: the terminal stays as it is.
+    if (job_control_available()) {
+        give_back_without_waiting();
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigaction(SIGTSTP, &stop, nullptr);
+        unblock(SIGTSTP);
+        raise(SIGTSTP);  // stopped here until resumed; SIGCONT takes the terminal again
+        install(SIGTSTP, stop_with_terminal_back);
+    }
+    errno = saved_errno;
+}
+
+void resumed(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    take_terminal();
+    post_note(TerminalNote::RESUMED);
+    errno = saved_errno;
+}
+
+void resized(int, siginfo_t*, void*) {
+    const int saved_errno = errno;
+    post_note(TerminalNote::RESIZED);
+    errno = saved_errno;
+}
+
+bool ignored_at_start(int number) {
+    struct sigaction current {};
+    return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void use_alternate_stack() {
+    stack_t current{};
+    // A stack already there (the sanitizer's) is kept.
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    sigaltstack(&stack, nullptr);
+}
+
+}  // namespace
 
 void take_terminal() {
     if (terminal_fd < 0) return;

@@ -33,6 +33,3 @@ int terminal_signal_notes();
 enum class TerminalNote { NONE, RESIZED, RESUMED };
 // The next waiting note, NONE when there are none.
 TerminalNote next_terminal_note();
-
-// Whether a stop can happen: the process group is not orphaned, so a shell can resume it.
-bool job_control_available();
