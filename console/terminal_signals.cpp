@@ -23,6 +23,8 @@ termios original_modes;
 termios program_modes;
 Bytes take_bytes, give_back_bytes, note_bytes;
 volatile sig_atomic_t note_said = 0;
+// Cleared as the program gives the terminal back for good, so that a late SIGCONT cannot take it again.
+volatile sig_atomic_t program_owns_terminal = 0;
 
 int note_pipe[2] = {-1, -1};
 
@@ -190,7 +192,7 @@ void stop_with_terminal_back(int, siginfo_t*, void*) {
 
 void resumed(int, siginfo_t*, void*) {
     const int saved_errno = errno;
-    take_terminal();
+    if (program_owns_terminal) take_terminal();
     post_note(TerminalNote::RESUMED);
     errno = saved_errno;
 }
@@ -220,12 +222,14 @@ void use_alternate_stack() {
 
 void take_terminal() {
     if (terminal_fd < 0) return;
+    program_owns_terminal = 1;
     tcsetattr(terminal_fd, TCSANOW, &program_modes);
     write_without_waiting(terminal_fd, take_bytes);
 }
 
 void give_terminal_back() {
     if (terminal_fd < 0) return;
+    program_owns_terminal = 0;
     write_all(terminal_fd, give_back_bytes.data, give_back_bytes.size);
     tcsetattr(terminal_fd, TCSADRAIN, &original_modes);
     say_note_once();
