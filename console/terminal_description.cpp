@@ -124,9 +124,9 @@ void TerminalDescription::append_cursor_move(std::string& out, int row, int colu
     out += padded(tiparm(move_format.c_str(), row, column));
 }
 
-std::string TerminalDescription::colour_sequence(const std::string& capability, int colour) const {
+std::string TerminalDescription::colour_sequence(const std::string& capability, int number) const {
     if (capability.empty()) return "";
-    return padded(tiparm(capability.c_str(), colour));
+    return padded(tiparm(capability.c_str(), number));
 }
 
 std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal) {

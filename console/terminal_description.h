@@ -39,7 +39,7 @@ struct TerminalDescription {
 
     void append_cursor_move(std::string& out, int row, int column) const;
     // The padded sequence of a colour capability for one colour number.
-    std::string colour_sequence(const std::string& capability, int colour) const;
+    std::string colour_sequence(const std::string& capability, int number) const;
 };
 
 // Reads the entry named `term` (TERM's value, or null when unset), set up for output on `fd`.
