@@ -123,11 +123,18 @@ void TerminalDevice::take_expired_sequence() {
     for (char byte : decoder_.expire()) keys_.push_back(static_cast<std::uint8_t>(byte));
 }
 
-// Reads what has arrived, without waiting.
-void TerminalDevice::take_input() {
-    pollfd readable{input_fd_, POLLIN, 0};
-    if (poll(&readable, 1, 0) <= 0) return;
-    if (key_source_ == Keys::DOS_BYTES && (readable.revents & POLLIN) == 0) end_of_input();
+// Waits up to `timeout_ms` (-1: for ever) for a signal's note or, when `with_keys`, input;
+// then takes what came, with one poll for both.
+void TerminalDevice::take_arrivals(int timeout_ms, bool with_keys) {
+    pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0}, {with_keys ? input_fd_ : -1, POLLIN, 0}};
+    if (poll(waits, 2, timeout_ms) < 0 && errno != EINTR) end_of_input();
+    if (waits[0].revents) take_notes();
+    if (waits[1].revents) take_input(waits[1].revents);
+    take_expired_sequence();
+}
+
+void TerminalDevice::take_input(short events) {
+    if (key_source_ == Keys::DOS_BYTES && (events & POLLIN) == 0) end_of_input();
     unsigned char bytes[256];
     ssize_t n;
     do {
@@ -148,9 +155,7 @@ void TerminalDevice::take_input() {
 
 bool TerminalDevice::key_ready() {
     if (key_source_ == Keys::DOS_BYTES) return inside_extended_key_;
-    take_notes();
-    take_input();
-    take_expired_sequence();
+    take_arrivals(0, true);
     if (too_small()) keys_.clear();
     return !keys_.empty();
 }
@@ -161,8 +166,7 @@ void TerminalDevice::show(const TextScreen& screen) {
 }
 
 std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
-    take_notes();
-    if (key_source_ == Keys::FROM_TERMINAL) take_input();
+    take_arrivals(0, key_source_ == Keys::FROM_TERMINAL);
     // Keys typed ahead are answered without drawing the screens they skip.
     bool drawn = !keys_.empty() && !too_small();
     for (;;) {
@@ -179,11 +183,7 @@ std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
             break;
         }
         const bool read_keys = key_source_ == Keys::FROM_TERMINAL || !too_small();
-        pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0}, {read_keys ? input_fd_ : -1, POLLIN, 0}};
-        if (poll(waits, 2, read_keys ? sequence_wait_ms() : -1) < 0 && errno != EINTR) end_of_input();
-        take_notes();
-        if (waits[1].revents) take_input();
-        take_expired_sequence();
+        take_arrivals(read_keys ? sequence_wait_ms() : -1, read_keys);
     }
     const std::uint8_t key = keys_.front();
     keys_.pop_front();

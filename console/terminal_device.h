@@ -36,7 +36,8 @@ private:
     void read_size();
     void draw_size_notice();
     void take_notes();
-    void take_input();
+    void take_arrivals(int timeout_ms, bool with_keys);
+    void take_input(short events);
     void take_expired_sequence();
     int sequence_wait_ms() const;
     [[noreturn]] void end_of_input();
