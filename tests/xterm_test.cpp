@@ -24,13 +24,15 @@ namespace {
 constexpr int CELL_WIDTH = 6;
 constexpr int CELL_HEIGHT = 13;
 
-pid_t start(const std::vector<std::string>& command, int output_fd = -1) {
+// Starts `command` with its messages going to the file `log`.
+pid_t start(const std::vector<std::string>& command, const std::string& log) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
         const int null_fd = open("/dev/null", O_RDWR);
+        const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDERR_FILENO);
+        dup2(log_fd, STDOUT_FILENO);
+        dup2(log_fd, STDERR_FILENO);
         std::vector<char*> arguments;
         for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
         arguments.push_back(nullptr);
@@ -110,7 +112,7 @@ public:
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
         server_ = start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "800x600x24",
-                         "-nolisten", "tcp"}, -1);
+                         "-nolisten", "tcp"}, dir_.file("log"));
         close(display_pipe[1]);
         // The server writes its display number once it takes clients.
         std::string number;
@@ -122,7 +124,8 @@ public:
         setenv("DISPLAY", display_.c_str(), 1);
         terminal_ = start({"xterm", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-tn", "xterm-256color",
                            "-xrm", "XTerm*locale: true", "-e", "sh", "-c",
-                           "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")});
+                           "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")},
+                          dir_.file("log"));
         eventually([&] {
             window_ = run_command("xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1");
             while (!window_.empty() && window_.back() == '\n') window_.pop_back();
@@ -135,6 +138,8 @@ public:
         end(server_);
     }
     bool running() const { return !window_.empty(); }
+    // What the server and the terminal said, for a test that fails to start them.
+    std::string messages() const { return "display " + display_ + ":\n" + read_file(dir_.file("log")); }
     void keys(const std::string& names) const { run_command("xdotool windowfocus " + window_ + " key " + names); }
     Picture picture() const { return read_xwd(run_command("xwd -silent -id " + window_)); }
     std::string status() const {
@@ -154,7 +159,7 @@ private:
 
 TEST(Xterm, TheTestCardShowsTheVgaColoursAndTheGlyphs) {
     Xterm xterm("env COLORTERM=truecolor " LINKPAPER_SCREEN " --test-card");
-    ASSERT_TRUE(xterm.running());
+    ASSERT_TRUE(xterm.running()) << xterm.messages();
     TextScreen card;
     draw_test_card(card);
     // Letters leave their cell's top-left pixel to the background.
@@ -185,7 +190,7 @@ TEST(Xterm, TheTestCardShowsTheVgaColoursAndTheGlyphs) {
 
 TEST(Xterm, TheReaderAnswersKeysTypedInTheWindow) {
     Xterm xterm("env COLORTERM=truecolor " LINKPAPER_BINARY " /0x");
-    ASSERT_TRUE(xterm.running());
+    ASSERT_TRUE(xterm.running()) << xterm.messages();
     // Each key once its screen is up and drawn whole: the two title screens, then Page One.
     Picture shown;
     const auto changes = [&](const Picture& from) {
