@@ -253,6 +253,7 @@ TEST(SaveFile, WithoutUnnamedFilesATemporaryNameStandsInAndGoesOnFailure) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "this system allows no seccomp filter";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file("old"), "new\r\n");
     EXPECT_EQ(entries(), std::set<std::string>{"old"});
