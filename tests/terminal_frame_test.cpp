@@ -1,7 +1,6 @@
 // The frames the terminal device writes, read back through libvterm, a terminal emulator:
 // after every frame the emulator's cells must be the grid's, whatever changed between frames.
-// vterm.h first: term.h defines "lines" and "columns" as macros.
-#include <vterm.h>
+#include "tests/vterm_screen.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/terminal_frame.h"
 #include "tools/test_card.h"
 
@@ -27,60 +25,24 @@ TerminalDescription terminal_named(const char* name, ColourDepth depth) {
     return *terminal;
 }
 
-struct Emulator {
-    VTerm* vt;
-    VTermScreen* screen;
-    Emulator(int height, int width) : vt(vterm_new(height, width)), screen(vterm_obtain_screen(vt)) {
-        vterm_set_utf8(vt, 1);
-        vterm_screen_reset(screen, 1);
-    }
-    ~Emulator() { vterm_free(vt); }
-    void write(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
-};
-
-int pc_colour(const VTermColor& colour, ColourDepth depth, bool background) {
-    for (int pc = 0; pc < (background ? 8 : 16); ++pc) {
-        if (depth == ColourDepth::TRUECOLOR) {
-            const std::uint32_t rgb = static_cast<std::uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
-            if (VTERM_COLOR_IS_RGB(&colour) && rgb == vga_rgb(pc)) return pc;
-        } else if (VTERM_COLOR_IS_INDEXED(&colour) && terminal_colour(pc, depth) == colour.indexed.idx) {
-            return pc;
-        }
-    }
-    return -1;
-}
-
 // Every cell the emulator shows against the grid; the first few differences are reported.
 void expect_shown(Emulator& emulator, const TextScreen& grid, ColourDepth depth, int top, int left,
                   const std::string& when) {
     int differences = 0;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            VTermScreenCell seen;
-            vterm_screen_get_cell(emulator.screen, VTermPos{top + row - 1, left + column - 1}, &seen);
+            const VTermScreenCell seen = emulator.cell(top + row - 1, left + column - 1);
             const Cell& cell = grid.at(row, column);
-            const char32_t glyph = cell.character == 0 ? U' ' : cp437::TO_UNICODE[cell.character];
-            const char32_t seen_glyph = seen.chars[0] == 0 ? U' ' : seen.chars[0];
-            const bool blank = glyph == U' ' || glyph == U'\u00A0';
-            int foreground = cell.attribute & 0x0F;
-            if (depth == ColourDepth::EIGHT) {
-                foreground &= 7;
-                if (!blank && seen.attrs.bold != ((cell.attribute & 0x08) != 0)) ++differences;
-            }
-            const bool same = seen_glyph == glyph && pc_colour(seen.bg, depth, true) == ((cell.attribute >> 4) & 7) &&
-                              (blank || (pc_colour(seen.fg, depth, false) == foreground &&
-                                         seen.attrs.blink == ((cell.attribute & 0x80) != 0)));
-            if (!same && ++differences <= 3) {
+            if (!shows(seen, cell, depth) && ++differences <= 3) {
                 ADD_FAILURE() << when << ": cell " << row << "," << column << " shows U+" << std::hex
-                              << static_cast<unsigned>(seen_glyph) << " want U+" << static_cast<unsigned>(glyph);
+                              << static_cast<unsigned>(seen.chars[0]) << " want U+"
+                              << static_cast<unsigned>(shown_glyph(cell.character, true));
             }
         }
     }
     EXPECT_EQ(differences, 0) << when;
-    VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &cursor);
-    EXPECT_EQ(cursor.row, top + grid.cursor_row - 1) << when;
-    EXPECT_EQ(cursor.col, left + grid.cursor_column - 1) << when;
+    EXPECT_EQ(emulator.cursor().row, top + grid.cursor_row - 1) << when;
+    EXPECT_EQ(emulator.cursor().col, left + grid.cursor_column - 1) << when;
 }
 
 // Changes a few rectangles of the grid: new glyphs and attributes, blank runs, blank rows.
