@@ -301,8 +301,12 @@ TEST(TerminalKeys, AFunctionKeySplitOverASlowLinkIsStillOneKeyAndFlowControlIsOf
     EXPECT_TRUE(tmux.wait_for("Setup"));
     // Ctrl-S would freeze the display under flow control; here it is a key like any other.
     tmux.bytes("13");
-    tmux.keys("PPage");
-    EXPECT_TRUE(eventually([&] { return tmux.plain().find("Setup") == std::string::npos; }));
+    // The navigator drops keys typed ahead of its read, so PgUp may land while Ctrl-S is still
+    // being read: press it until it is taken. A frozen display would never show the page change.
+    EXPECT_TRUE(eventually([&] {
+        tmux.keys("PPage");
+        return eventually([&] { return tmux.plain().find("Setup") == std::string::npos; }, 0.5);
+    }));
     ASSERT_NE(tmux.plain().find(PROMPT), std::string::npos);
     tmux.keys("Escape");  // a lone ESC still leaves the article
     ASSERT_TRUE(tmux.wait_for("[F]"));
