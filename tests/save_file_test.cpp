@@ -95,6 +95,19 @@ TEST(SaveFile, WriteFailingAtAChosenByteLeavesNothingAndTheOldFileAsItWas) {
     }
 }
 
+// The name is given at the end; if it can no longer be had (a directory took it meanwhile),
+// the save fails and leaves nothing of itself.
+TEST(SaveFile, NameTakenByADirectoryDuringTheSaveFailsAndLeavesNothing) {
+    WorkingTempDir dir;
+    DosTextFile file;
+    ASSERT_TRUE(file.open("x"));
+    file.write("text\n");
+    fs::create_directory("x");
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(entries(), std::set<std::string>{"x"});
+    EXPECT_TRUE(fs::is_empty("x"));
+}
+
 TEST(SaveFile, SymbolicLinksAreFollowedToTheFileTheyName) {
     WorkingTempDir dir;
     fs::create_directory("sub");
