@@ -24,6 +24,24 @@ bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int c
     return shown != nullptr && shown->at(row, column) == wanted.at(row, column);
 }
 
+bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
+// What the terminal must be set to for a cell. A blank shows only its background, and blink,
+// which some consoles show as a bright background: it keeps whatever foreground and bold
+// are set. `current` is -1 when unknown.
+int attribute_for(int current, std::uint8_t wanted, bool shows_only_background) {
+    if (!shows_only_background || current < 0) return wanted;
+    return (current & (FOREGROUND_BITS)) | (wanted & (BACKGROUND_BITS | BLINK_BIT));
+}
+
+// Where the terminal's cursor stands, so that no move is sent to where it already is. Unknown
+// (-1) at the start of a frame, and after a glyph in the terminal's last column, which leaves
+// the next glyph to wrap.
+struct TerminalCursor {
+    int row = -1;
+    int column = -1;
+};
+
 }  // namespace
 
 FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(terminal) {
@@ -90,6 +108,12 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     const int top = (height - SCREEN_ROWS) / 2;
     const int left = (width - SCREEN_COLUMNS) / 2;
     int attribute = -1;  // unknown at the start of every frame
+    TerminalCursor cursor;
+    auto move_to = [&](int row, int column) {
+        if (cursor.row == row && cursor.column == column) return;
+        append_cursor_move(out, row, column);
+        cursor = {row, column};
+    };
     // Rows from here down are all blank on black: one erase to the end of the screen, which
     // also blanks the black margins around the grid.
     int blank_from = SCREEN_ROWS + 1;
@@ -116,20 +140,22 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
                 ++column;
                 continue;
             }
-            append_cursor_move(out, top + row - 1, left + column - 1);
+            move_to(top + row - 1, left + column - 1);
             for (int gap = 0; column < tail && !unsafe(column); ++column) {
                 gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
                 if (gap > LONGEST_GAP_RESENT) break;
                 const Cell& cell = wanted.at(row, column);
-                append_attribute(out, attribute, cell.attribute);
+                append_attribute(out, attribute, attribute_for(attribute, cell.attribute, blank(cell)));
                 out += glyphs_[cell.character];
+                cursor.column = left + column < width ? left + column : -1;
             }
         }
         bool tail_changed = false;
         for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at) tail_changed = !same_cell(shown, wanted, row, at);
         if (tail_changed) {
-            append_cursor_move(out, top + row - 1, left + tail - 1);
-            append_attribute(out, attribute, wanted.at(row, tail).attribute & 0x7F);
+            // An erase paints the current background, and blink on some consoles: both as the blanks have them.
+            move_to(top + row - 1, left + tail - 1);
+            append_attribute(out, attribute, attribute_for(attribute, wanted.at(row, tail).attribute & 0x7F, true));
             out += erase_line_;
         }
     }
@@ -140,9 +166,9 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
         }
     }
     if (below_changed) {
-        append_cursor_move(out, top + blank_from - 1, 0);
-        append_attribute(out, attribute, wanted.at(blank_from, 1).attribute & 0x7F);
+        move_to(top + blank_from - 1, 0);
+        append_attribute(out, attribute, attribute_for(attribute, wanted.at(blank_from, 1).attribute & 0x7F, true));
         out += erase_below_;
     }
-    append_cursor_move(out, top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);
+    move_to(top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);
 }
