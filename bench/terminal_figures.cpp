@@ -17,6 +17,7 @@
 #include <linux/perf_event.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -59,6 +60,7 @@ struct Session {
     long private_dirty_kib = 0;  // just before the last key
     long private_clean_kib = 0;
     bool exited_cleanly = false;
+    bool in_step = true;  // every key was taken
 };
 
 enum class Attach { PTY, PIPES };
@@ -121,9 +123,11 @@ long smaps_kib(pid_t pid, const std::string& field) {
 }
 
 // Reads what the process writes until it has woken (its CPU clock has moved past `woken_after`:
-// the kernel may hand a key over late), then gone quiet and sleeps with no CPU spent.
-void collect_answer(int fd, pid_t pid, clockid_t clock, double woken_after, std::string& answer,
+// the kernel may hand a key over late), then gone quiet and sleeps with no CPU spent. False
+// when it does not wake within a second: the key met nothing that reads it.
+bool collect_answer(int fd, pid_t pid, clockid_t clock, double woken_after, std::string& answer,
                     Clock::time_point* last_byte) {
+    const auto start = Clock::now();
     double spent = woken_after;
     char buffer[65536];
     for (;;) {
@@ -131,14 +135,17 @@ void collect_answer(int fd, pid_t pid, clockid_t clock, double woken_after, std:
         const int ready = poll(&wait, 1, 2);
         if (ready > 0) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) return;  // the process has ended
+            if (n <= 0) return true;  // the process has ended
             answer.append(buffer, static_cast<std::size_t>(n));
             if (last_byte) *last_byte = Clock::now();
             continue;
         }
         const double now = cpu_seconds(clock);
-        if (now < 0) return;  // ended and reaped
-        if (sleeping(pid) && now == spent && now > woken_after) return;
+        if (now < 0) return true;  // ended and reaped
+        if (sleeping(pid) && now == spent) {
+            if (now > woken_after) return true;
+            if (Clock::now() - start > std::chrono::seconds(1)) return false;
+        }
         spent = now;
     }
 }
@@ -180,7 +187,12 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
     if (clock_getcpuclockid(child, &clock) != 0) std::exit(1);
     const int counter = open_syscall_counter(child);
     auto last_byte = start;
-    collect_answer(fd, child, clock, 0, session.startup, &last_byte);
+    // A start may pause (loading, reading the terminal's entry): only a quiet that lasts counts.
+    for (std::size_t got = 0; got == 0 || got != session.startup.size();) {
+        got = session.startup.size();
+        collect_answer(fd, child, clock, 0, session.startup, &last_byte);
+        usleep(20000);
+    }
     session.startup_seconds = std::chrono::duration<double>(last_byte - start).count();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + 1 == keys.size()) {
@@ -191,7 +203,11 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
         const double cpu_before = cpu_seconds(clock);
         const long calls_before = read_counter(counter);
         if (write(key_fd, &keys[i], 1) != 1) break;
-        collect_answer(fd, child, clock, cpu_before, cost.answer, nullptr);
+        if (!collect_answer(fd, child, clock, cpu_before, cost.answer, nullptr)) {
+            std::fprintf(stderr, "terminal_figures: %s did not take key %zu ('%c')\n", command[0], i, keys[i]);
+            session.in_step = false;
+            break;
+        }
         cost.cpu_seconds = cpu_seconds(clock) - cpu_before;
         const long calls_after = read_counter(counter);
         if (calls_before >= 0 && calls_after >= 0) cost.syscalls = calls_after - calls_before;
@@ -201,6 +217,7 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
     // Whatever is left until the end, so that the process never blocks on a full terminal.
     std::string rest;
     collect_answer(fd, child, clock, -1, rest, nullptr);
+    if (!session.in_step) kill(child, SIGTERM);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
@@ -281,6 +298,7 @@ int main(int argc, char** argv) {
     std::vector<double> reader_calls, floor_calls, byte_ratios;
     bool replay_exact = true;
     bool counted = true;
+    bool in_step = dos.in_step && dos.exited_cleanly;
     for (int round = 0; round < rounds; ++round) {
         const Session ours = run_session(reader_command, keys, Attach::PTY, {});
         const std::string answers = work + "/answers";
@@ -293,6 +311,7 @@ int main(int argc, char** argv) {
         std::string cat_path = "/bin/cat", startup_path = work + "/startup";
         char* cat_command[] = {cat_path.data(), startup_path.data(), nullptr};
         const Session cat = run_session(cat_command, "", Attach::PTY, {});
+        in_step = in_step && ours.in_step && ours.exited_cleanly && floor.in_step;
         std::vector<double> ours_cpu, floor_cpu_round;
         for (std::size_t i : turns) {
             if (i >= ours.keys.size() || i >= floor.keys.size()) continue;
@@ -320,6 +339,7 @@ int main(int argc, char** argv) {
     std::printf("   page turn CPU, key to frame: linkpaper %.1f us, replay floor %.1f us: %.2f x the floor "
                 "(target at most 1.5 x: %s)\n",
                 median(reader_cpu) * 1e6, median(floor_cpu) * 1e6, cpu_ratio, verdict(cpu_ratio <= 1.5));
+    if (!in_step) std::printf("   (a run lost a key or did not end with status 0: these figures are not exact)\n");
     if (!replay_exact) std::printf("   (the replay's bytes differed from the reader's: the floor is not exact)\n");
     if (counted) {
         std::printf("   system calls per page turn: linkpaper median %.0f, most %.0f; replay floor %.0f "
