@@ -20,18 +20,24 @@ bool erasable(const Cell& cell, int background) {
     return (cell.character == ' ' || cell.character == 0) && background_of(cell) == background;
 }
 
-bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
-    return shown != nullptr && shown->at(row, column) == wanted.at(row, column);
+bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
+// Two blanks look the same on the same background (and blink), whatever their foreground.
+bool looks_same(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return blank(a) && blank(b) && (a.attribute & (BACKGROUND_BITS | BLINK_BIT)) == (b.attribute & (BACKGROUND_BITS | BLINK_BIT));
 }
 
-bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
+    return shown != nullptr && looks_same(shown->at(row, column), wanted.at(row, column));
+}
 
 // What the terminal must be set to for a cell. A blank shows only its background, and blink,
 // which some consoles show as a bright background: it keeps whatever foreground and bold
 // are set. `current` is -1 when unknown.
 int attribute_for(int current, std::uint8_t wanted, bool shows_only_background) {
     if (!shows_only_background || current < 0) return wanted;
-    return (current & (FOREGROUND_BITS)) | (wanted & (BACKGROUND_BITS | BLINK_BIT));
+    return (current & FOREGROUND_BITS) | (wanted & (BACKGROUND_BITS | BLINK_BIT));
 }
 
 // Where the terminal's cursor stands, so that no move is sent to where it already is. Unknown
@@ -146,7 +152,13 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
                 if (gap > LONGEST_GAP_RESENT) break;
                 const Cell& cell = wanted.at(row, column);
                 append_attribute(out, attribute, attribute_for(attribute, cell.attribute, blank(cell)));
-                out += glyphs_[cell.character];
+                const std::string& glyph = glyphs_[cell.character];
+                // Most glyphs are one byte: the short way into the string.
+                if (glyph.size() == 1) {
+                    out.push_back(glyph[0]);
+                } else {
+                    out += glyph;
+                }
                 cursor.column = left + column < width ? left + column : -1;
             }
         }

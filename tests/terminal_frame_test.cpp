@@ -148,6 +148,11 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
             grid[i].move_cursor(7, 72);
         }
         EXPECT_EQ(frame_from_clear(frames, grid[0], height, width), frame_from_clear(frames, grid[1], height, width));
+        // From one to the other nothing is sent but the cursor: the two look the same.
+        std::string bytes;
+        frames.append_frame(bytes, &grid[0], grid[1], height, width);
+        const int top = (height - SCREEN_ROWS) / 2, left = (width - SCREEN_COLUMNS) / 2;
+        EXPECT_EQ(bytes, "\x1B[" + std::to_string(7 + top) + ";" + std::to_string(72 + left) + "H");
     }
 }
 
