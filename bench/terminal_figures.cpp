@@ -57,8 +57,9 @@ struct Session {
     std::string startup;
     std::vector<KeyCost> keys;
     long peak_rss_kib = 0;
-    long private_dirty_kib = 0;  // just before the last key
-    long private_clean_kib = 0;
+    // Just before the last key: the memory the process made its own (heap, stack, written data
+    // pages), which no other process shares; what it maps from files and has not written is not.
+    long anonymous_kib = 0;
     bool exited_cleanly = false;
     bool in_step = true;  // every key was taken
 };
@@ -196,8 +197,7 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
     session.startup_seconds = std::chrono::duration<double>(last_byte - start).count();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + 1 == keys.size()) {
-            session.private_dirty_kib = smaps_kib(child, "Private_Dirty");
-            session.private_clean_kib = smaps_kib(child, "Private_Clean");
+            session.anonymous_kib = smaps_kib(child, "Anonymous");
         }
         KeyCost cost;
         const double cpu_before = cpu_seconds(clock);
@@ -357,17 +357,16 @@ int main(int argc, char** argv) {
                 "(target at most 1.5 x: %s)\n",
                 median(reader_startup) * 1e3, median(cat_startup) * 1e3, startup_ratio, verdict(startup_ratio <= 1.5));
     for (const Terminal size : {Terminal{25, 80}, Terminal{200, 600}}) {
-        std::vector<double> peaks, dirty, clean;
+        std::vector<double> peaks, own;
         for (int round = 0; round < 3; ++round) {
             const Session run = run_session(reader_command, keys, Attach::PTY, size);
             peaks.push_back(static_cast<double>(run.peak_rss_kib));
-            dirty.push_back(static_cast<double>(run.private_dirty_kib));
-            clean.push_back(static_cast<double>(run.private_clean_kib));
+            own.push_back(static_cast<double>(run.anonymous_kib));
         }
         std::printf("   memory at %d x %d through the tour: peak resident %.0f KiB (target under 4096: %s), "
-                    "private dirty %.0f KiB (target under 400: %s), private clean %.0f KiB\n",
-                    size.columns, size.rows, median(peaks), verdict(median(peaks) < 4096), median(dirty),
-                    verdict(median(dirty) < 400), median(clean));
+                    "private (anonymous) %.0f KiB (target under 400: %s)\n",
+                    size.columns, size.rows, median(peaks), verdict(median(peaks) < 4096), median(own),
+                    verdict(median(own) < 400));
     }
     std::remove((work + "/answers").c_str());
     std::remove((work + "/startup").c_str());

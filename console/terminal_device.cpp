@@ -156,6 +156,7 @@ void TerminalDevice::take_input(short events) {
 bool TerminalDevice::key_ready() {
     if (key_source_ == Keys::DOS_BYTES) return inside_extended_key_;
     take_arrivals(0, true);
+    arrivals_taken_ = true;
     if (too_small()) keys_.clear();
     return !keys_.empty();
 }
@@ -166,7 +167,9 @@ void TerminalDevice::show(const TextScreen& screen) {
 }
 
 std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
-    take_arrivals(0, key_source_ == Keys::FROM_TERMINAL);
+    // Right after a look for waiting keys (wait_key's), a second look finds nothing new.
+    if (!arrivals_taken_) take_arrivals(0, key_source_ == Keys::FROM_TERMINAL);
+    arrivals_taken_ = false;
     // Keys typed ahead are answered without drawing the screens they skip.
     bool drawn = !keys_.empty() && !too_small();
     for (;;) {

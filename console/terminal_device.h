@@ -57,5 +57,6 @@ private:
     TextScreen shown_;
     bool shown_valid_ = false;
     bool picture_stale_ = true;  // a resize or a resume since the last picture
+    bool arrivals_taken_ = false;  // key_ready has just looked for what arrived
     int output_fd_;
 };

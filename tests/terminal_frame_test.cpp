@@ -112,12 +112,13 @@ TEST(TerminalFrames, AnUnchangedGridSendsOnlyTheCursor) {
 namespace {
 
 // A frame from a cleared terminal of `height` x `width`, checked through the emulator.
-std::string frame_from_clear(const FrameWriter& frames, const TextScreen& grid, int height, int width) {
+std::string frame_from_clear(const TerminalDescription& terminal, const FrameWriter& frames, const TextScreen& grid,
+                             int height, int width) {
     static const TextScreen cleared;
     std::string bytes;
     frames.append_frame(bytes, &cleared, grid, height, width);
     Emulator emulator(height, width);
-    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminfo_string("clear") + bytes);
+    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + bytes);
     expect_shown(emulator, grid, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2,
                  "frame from a clear");
     return bytes;
@@ -130,10 +131,8 @@ void put(TextScreen& grid, int row, int column, const std::string& text, std::ui
 // Blanks show only their background (and blink): their foreground is never sent, the text after
 // them still gets its own, and an erase after coloured text paints the blanks' background.
 TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
-    const UseTerminal terminal("xterm-256color");
-    TerminalCapabilities capabilities;
-    capabilities.depth = ColourDepth::XTERM_256;
-    const FrameWriter frames(capabilities);
+    const TerminalDescription terminal = terminal_named("xterm-256color", ColourDepth::XTERM_256);
+    const FrameWriter frames(terminal);
     for (const auto& [height, width] : {std::pair{25, 80}, std::pair{30, 100}}) {
         TextScreen grid[2];
         for (int i = 0; i < 2; ++i) {
@@ -147,7 +146,7 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
             put(grid[i], 7, 70, "  ", 0x40);                      // blanks on red
             grid[i].move_cursor(7, 72);
         }
-        EXPECT_EQ(frame_from_clear(frames, grid[0], height, width), frame_from_clear(frames, grid[1], height, width));
+        EXPECT_EQ(frame_from_clear(terminal, frames, grid[0], height, width), frame_from_clear(terminal, frames, grid[1], height, width));
         // From one to the other nothing is sent but the cursor: the two look the same.
         std::string bytes;
         frames.append_frame(bytes, &grid[0], grid[1], height, width);
@@ -159,10 +158,8 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
 // No move is sent to where the cursor already stands: after the last glyph of the frame, or
 // before an erase that follows the row's last glyph.
 TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
-    const UseTerminal terminal("xterm-256color");
-    TerminalCapabilities capabilities;
-    capabilities.depth = ColourDepth::XTERM_256;
-    const FrameWriter frames(capabilities);
+    const TerminalDescription terminal = terminal_named("xterm-256color", ColourDepth::XTERM_256);
+    const FrameWriter frames(terminal);
     TextScreen shown;
     put(shown, 24, 1, "old prompt text", 0x07);
     TextScreen grid;
@@ -171,18 +168,18 @@ TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
     std::string bytes;
     frames.append_frame(bytes, &shown, grid, SCREEN_ROWS, SCREEN_COLUMNS);
     // One move to the row, the text, one erase of the rest; the cursor is then where it belongs.
-    EXPECT_EQ(bytes, "\x1B[24;1H" + frames.attribute_sequence(0x07) + "Prompt" + terminfo_string("el"));
+    EXPECT_EQ(bytes, "\x1B[24;1H" + frames.attribute_sequence(0x07) + "Prompt" + terminal.erase_line);
     Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
     std::string before;
     static const TextScreen cleared;
     frames.append_frame(before, &cleared, shown, SCREEN_ROWS, SCREEN_COLUMNS);
-    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminfo_string("clear") + before + bytes);
+    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before + bytes);
     expect_shown(emulator, grid, ColourDepth::XTERM_256, 0, 0, "prompt over a longer one");
     // A glyph in the terminal's last column leaves the cursor to wrap: the move is sent.
     TextScreen edge;
     put(edge, 10, 80, "E", 0x07);
     edge.move_cursor(11, 1);
-    frame_from_clear(frames, edge, SCREEN_ROWS, SCREEN_COLUMNS);
+    frame_from_clear(terminal, frames, edge, SCREEN_ROWS, SCREEN_COLUMNS);
 }
 
 }  // namespace

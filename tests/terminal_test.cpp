@@ -139,7 +139,8 @@ TEST(Terminal, PageOneHelpAndQuit) {
     ASSERT_TRUE(tmux.wait_for("Welcome To LinkPaper Magazine"));
     EXPECT_NE(tmux.plain().find("[I] for INSTANT QUIT"), std::string::npos);
     tmux.keys("z");
-    EXPECT_TRUE(eventually([&] { return tmux.capture() == page_one; }));
+    // The same picture; a blank's foreground, which nothing shows, may differ.
+    EXPECT_TRUE(tmux.wait_until_shown(page_one));
     tmux.keys("q x x");  // the closing screens keep keys typed ahead
     ASSERT_TRUE(tmux.wait_for("Please strike a key to return to DOS"));
     tmux.keys("x");
