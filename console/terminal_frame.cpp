@@ -111,6 +111,28 @@ std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
 
 void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
                                int width) const {
+    const std::size_t start = out.size();
+    append_changes(out, shown, wanted, height, width);
+    // A page that replaces most of the picture can be cheaper drawn again on a cleared screen,
+    // as the page itself was; worth a try only when the changes cost more than a byte for each
+    // cell that the cleared screen would still need.
+    if (shown == nullptr) return;
+    std::size_t needed = 0;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) needed += !erasable(wanted.at(row, column), BLACK_BACKGROUND);
+    }
+    if (out.size() - start <= needed + needed / 4) return;
+    static const TextScreen cleared;
+    std::string again = attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear;
+    append_changes(again, &cleared, wanted, height, width);
+    if (again.size() < out.size() - start) {
+        out.resize(start);
+        out += again;
+    }
+}
+
+void FrameWriter::append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
+                                 int width) const {
     const int top = (height - SCREEN_ROWS) / 2;
     const int left = (width - SCREEN_COLUMNS) / 2;
     int attribute = -1;  // unknown at the start of every frame

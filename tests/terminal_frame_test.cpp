@@ -183,3 +183,41 @@ TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that replaces most of the picture is drawn again on a cleared screen, as the page
+// itself was, when that is shorter than its changes; a small change never clears.
+TEST(TerminalFrames, APageReplacingThePictureIsDrawnOnAClearedScreen) {
+    const TerminalDescription terminal = terminal_named("xterm-256color", ColourDepth::XTERM_256);
+    const FrameWriter frames(terminal);
+    TextScreen shown;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            shown.at(row, column) = Cell{static_cast<std::uint8_t>('a' + (row + column) % 26), 0x1E};
+        }
+    }
+    TextScreen box;
+    for (int row = 8; row <= 12; ++row) put(box, row, 20, std::string(30, '\xB1'), 0x4F);
+    box.move_cursor(24, 1);
+    const std::string clear = frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear;
+    for (const auto& [height, width] : {std::pair{25, 80}, std::pair{30, 100}}) {
+        std::string bytes;
+        frames.append_frame(bytes, &shown, box, height, width);
+        EXPECT_TRUE(bytes.starts_with(clear)) << height << " x " << width;
+        Emulator emulator(height, width);
+        std::string before;
+        static const TextScreen cleared;
+        frames.append_frame(before, &cleared, shown, height, width);
+        emulator.write(clear + before + bytes);
+        expect_shown(emulator, box, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2,
+                     "box over a full screen");
+    }
+    TextScreen one_more = shown;
+    put(one_more, 5, 5, "XYZ", 0x1E);
+    std::string bytes;
+    frames.append_frame(bytes, &shown, one_more, SCREEN_ROWS, SCREEN_COLUMNS);
+    EXPECT_EQ(bytes.find(terminal.clear), std::string::npos);
+}
+
+}  // namespace
