@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/terminal_device.h"
 #include "issue/catalogue.h"
 #include "reading/page_navigator.h"
@@ -115,10 +114,10 @@ void BM_DrawFullScreenChange(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFullScreenChange);
 
-// Every page of the issue in turn, as a page turn does it: the page's bytes into the cells,
-// then the frame to the terminal. Reports the median and worst CPU time and the bytes sent
-// against the page converted to UTF-8.
-void BM_PageTurns(benchmark::State& state) {
+// Every page of the issue in turn, as the reader shows one: the page's bytes into the cells,
+// then the frame to the terminal. The reader's own work alone, without the key's way in: the
+// figure from key to frame, and the bytes against the page, are terminal_figures'.
+void BM_ShowEveryPage(benchmark::State& state) {
     PtyTerminal pty;
     TerminalDevice terminal(pty.description, pty.slave, pty.slave, TerminalDevice::Keys::FROM_TERMINAL);
     Console console(terminal);
@@ -130,7 +129,6 @@ void BM_PageTurns(benchmark::State& state) {
         }
     }
     std::vector<double> seconds;
-    std::vector<double> byte_ratios;
     for (auto _ : state) {
         for (const std::string& page : pages) {
             const double start = thread_seconds();
@@ -138,9 +136,7 @@ void BM_PageTurns(benchmark::State& state) {
             show_formatted(navigator_prompt);
             terminal.draw(console.screen);
             seconds.push_back(thread_seconds() - start);
-            std::size_t utf8 = 0;
-            for (unsigned char byte : page) utf8 += cp437::to_utf8(byte).size();
-            byte_ratios.push_back(static_cast<double>(pty.drain()) / static_cast<double>(utf8));
+            pty.drain();
         }
     }
     auto median = [](std::vector<double> values) {
@@ -150,10 +146,8 @@ void BM_PageTurns(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["median_us"] = median(seconds) * 1e6;
     state.counters["worst_us"] = *std::max_element(seconds.begin(), seconds.end()) * 1e6;
-    state.counters["median_bytes_ratio"] = median(byte_ratios);
-    state.counters["worst_bytes_ratio"] = *std::max_element(byte_ratios.begin(), byte_ratios.end());
 }
-BENCHMARK(BM_PageTurns)->Iterations(20);
+BENCHMARK(BM_ShowEveryPage)->Iterations(20);
 
 }  // namespace
 
