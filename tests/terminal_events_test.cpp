@@ -334,7 +334,7 @@ TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
         EXPECT_TRUE(tmux.wait_until_shown(before)) << stop.keys;
     }
     tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[A]"));
+    ASSERT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU));
     tmux.keys("i");
     EXPECT_EQ(tmux.status(), "0");
 }
@@ -408,7 +408,7 @@ TEST(TerminalInput, KeysFromAPipeDriveTheReaderOnTheTerminal) {
     ASSERT_TRUE(tmux.wait_for("Announcements"));
     EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
     ASSERT_EQ(write(writer, "s", 1), 1);
-    ASSERT_TRUE(tmux.wait_for("[A]"));
+    ASSERT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU));
     // An extended key as its two DOS bytes: F1.
     ASSERT_EQ(write(writer, "\0\x3B", 2), 2);
     ASSERT_TRUE(tmux.wait_for("LinkPaper Help!"));

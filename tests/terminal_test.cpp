@@ -109,7 +109,7 @@ TEST(Terminal, EveryTerminalDescriptionDrawsPageOneOrIsRefused) {
         EXPECT_TRUE(eventually([&] { return tmux.plain() == reference; }, 5)) << c.environment << "\n" << tmux.plain();
         EXPECT_EQ(tmux.plain().find("$<"), std::string::npos) << c.environment;  // padding is never text
         tmux.keys("s");  // and keys work
-        EXPECT_TRUE(tmux.wait_for("[A]")) << c.environment;
+        EXPECT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU)) << c.environment;
         tmux.keys("i");
         EXPECT_EQ(tmux.status(), "0") << c.environment;
         const std::string after = tmux.plain();
@@ -152,7 +152,7 @@ TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
     TmuxSession tmux(LINKPAPER_BINARY " /0x");  // not quiet: "/0x" is not the option
     start_at_page_one(tmux, false);
     tmux.keys("s");
-    ASSERT_TRUE(tmux.wait_for("[A]"));
+    ASSERT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU));
     tmux.keys("a");
     ASSERT_TRUE(tmux.wait_for(PROMPT));
     const std::string page_1 = tmux.plain();
@@ -194,7 +194,7 @@ TEST(Terminal, SavingAnArticleWritesADosTextFile) {
     TmuxSession tmux("sh -c \"cd " + dir.path.string() + " && " LINKPAPER_BINARY " /0x\"");
     start_at_page_one(tmux, false);
     tmux.keys("s");
-    ASSERT_TRUE(tmux.wait_for("[A]"));
+    ASSERT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU));
     tmux.keys("a");
     ASSERT_TRUE(tmux.wait_for("<ESC>Quit this article"));
     const std::string page_1 = tmux.plain();

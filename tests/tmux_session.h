@@ -21,6 +21,10 @@
 #include "console/terminal_palette.h"
 #include "tests/temp_dir.h"
 
+// Text only the Software Reviews menu shows: Page One has "[A]" too, so a key sent on seeing
+// that could reach the menu while it still drops keys typed ahead.
+inline constexpr const char* SOFTWARE_REVIEWS_MENU = "Programs and books, used for weeks";
+
 inline std::string run_command(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
