@@ -1,5 +1,7 @@
 #include "console/terminal_frame.h"
 
+#include <cstring>
+
 #include "console/cp437.h"
 
 namespace {
@@ -20,15 +22,14 @@ bool erasable(const Cell& cell, int background) {
     return (cell.character == ' ' || cell.character == 0) && background_of(cell) == background;
 }
 
-bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+inline bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
 
 // Two blanks look the same on the same background (and blink), whatever their foreground.
-bool looks_same(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return blank(a) && blank(b) && (a.attribute & (BACKGROUND_BITS | BLINK_BIT)) == (b.attribute & (BACKGROUND_BITS | BLINK_BIT));
+inline bool looks_same(const Cell& a, const Cell& b) {
+    return a == b || (blank(a) && blank(b) && ((a.attribute ^ b.attribute) & (BACKGROUND_BITS | BLINK_BIT)) == 0);
 }
 
-bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
+inline bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
     return shown != nullptr && looks_same(shown->at(row, column), wanted.at(row, column));
 }
 
@@ -155,6 +156,10 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
         while (blank_from > 1 && blank_row(blank_from - 1)) --blank_from;
     }
     for (int row = 1; row < blank_from; ++row) {
+        // Most rows of a page turn that do not change are the same to the byte: one compare.
+        if (shown != nullptr && std::memcmp(&shown->at(row, 1), &wanted.at(row, 1), SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+            continue;
+        }
         // The blank end of the row, erased with one sequence when the background is black.
         int tail = SCREEN_COLUMNS + 1;
         if (!erase_line_.empty()) {
