@@ -107,31 +107,16 @@ Picture read_xwd(const std::string& dump) {
 
 class Xterm {
 public:
-    // Starts a virtual X server and an xterm of 80 x 25 running `command`.
+    // Starts a virtual X server and an xterm of 80 x 25 running `command`. Servers of other
+    // tests come and go beside it, so a start whose window never shows is tried again.
     explicit Xterm(const std::string& command) {
-        int display_pipe[2];
-        if (pipe(display_pipe) != 0) return;
-        server_ = start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "800x600x24",
-                         "-nolisten", "tcp"}, dir_.file("log"));
-        close(display_pipe[1]);
-        // The server writes its display number once it takes clients.
-        std::string number;
-        char byte;
-        while (read(display_pipe[0], &byte, 1) == 1 && byte != '\n') number += byte;
-        close(display_pipe[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        terminal_ = start({"xterm", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-tn", "xterm-256color",
-                           "-xrm", "XTerm*locale: true", "-e", "sh", "-c",
-                           "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")},
-                          dir_.file("log"));
-        eventually([&] {
-            window_ = run_command("xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1");
-            while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-            return !window_.empty();
-        });
-        run_command("xdotool windowfocus " + window_);
+        for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
+            end(terminal_);
+            end(server_);
+            terminal_ = server_ = 0;
+            std::remove(dir_.file("status").c_str());  // from a command cut short
+            start_both(command);
+        }
     }
     ~Xterm() {
         end(terminal_);
@@ -150,6 +135,32 @@ public:
     }
 
 private:
+    void start_both(const std::string& command) {
+        int display_pipe[2];
+        if (pipe(display_pipe) != 0) return;
+        server_ = start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "800x600x24",
+                         "-nolisten", "tcp"}, dir_.file("log"));
+        close(display_pipe[1]);
+        // The server writes its display number once it takes clients.
+        std::string number;
+        char byte;
+        while (read(display_pipe[0], &byte, 1) == 1 && byte != '\n') number += byte;
+        close(display_pipe[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+        terminal_ = start({"xterm", "-display", display_, "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-tn",
+                           "xterm-256color", "-xrm", "XTerm*locale: true", "-e", "sh", "-c",
+                           "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")},
+                          dir_.file("log"));
+        eventually([&] {
+            window_ = run_command("xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1");
+            while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+            return !window_.empty();
+        }, 10);
+        if (!window_.empty()) run_command("xdotool windowfocus " + window_);
+    }
+
     TempDir dir_;
     pid_t server_ = 0;
     pid_t terminal_ = 0;
