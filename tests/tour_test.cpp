@@ -106,9 +106,8 @@ std::vector<std::string> random_keys(std::mt19937& random) {
 // Stream mode passes the bytes on without drawing them into cells; what it writes must still
 // be exactly what the program wrote, each LF as CR LF, whatever the pop-ups did meanwhile.
 TEST(StreamMode, WritesExactlyTheProgramsBytesWithCrLf) {
-    TempDir saves, dir;  // saved articles apart, so that no typed name can be the key file
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(saves.path);
+    WorkingTempDir saves;  // saved articles apart, so that no typed name can be the key file
+    TempDir dir;
     std::mt19937 random(1993);
     std::vector<std::string> tour;
     for (char key : tour_keys()) tour.emplace_back(1, key);
@@ -146,7 +145,6 @@ TEST(StreamMode, WritesExactlyTheProgramsBytesWithCrLf) {
     }
     // The random keys did reach the save dialog and save articles.
     EXPECT_FALSE(std::filesystem::is_empty(saves.path));
-    std::filesystem::current_path(previous);
 }
 
 }  // namespace
