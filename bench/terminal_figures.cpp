@@ -305,12 +305,7 @@ int main(int argc, char** argv) {
         write_answers(answers, ours);
         char* replay_command[] = {replay.data(), const_cast<char*>(answers.c_str()), nullptr};
         const Session floor = run_session(replay_command, keys, Attach::PTY, {});
-        {
-            std::ofstream(work + "/startup", std::ios::binary) << ours.startup;
-        }
-        std::string cat_path = "/bin/cat", startup_path = work + "/startup";
-        char* cat_command[] = {cat_path.data(), startup_path.data(), nullptr};
-        const Session cat = run_session(cat_command, "", Attach::PTY, {});
+        if (round == 0) std::ofstream(work + "/startup", std::ios::binary) << ours.startup;
         in_step = in_step && ours.in_step && ours.exited_cleanly && floor.in_step;
         std::vector<double> ours_cpu, floor_cpu_round;
         for (std::size_t i : turns) {
@@ -328,6 +323,13 @@ int main(int argc, char** argv) {
         reader_cpu.push_back(median(ours_cpu));
         floor_cpu.push_back(median(floor_cpu_round));
         cpu_ratios.push_back(reader_cpu.back() / floor_cpu.back());
+    }
+    // Starts are short and vary the most: many pairs of their own, the reader ended at once with I.
+    std::string cat_path = "/bin/cat", startup_path = work + "/startup";
+    char* cat_command[] = {cat_path.data(), startup_path.data(), nullptr};
+    for (int pair = 0; pair < 3 * rounds; ++pair) {
+        const Session ours = run_session(reader_command, "i", Attach::PTY, {});
+        const Session cat = run_session(cat_command, "", Attach::PTY, {});
         reader_startup.push_back(ours.startup_seconds);
         cat_startup.push_back(cat.startup_seconds);
         startup_ratios.push_back(ours.startup_seconds / cat.startup_seconds);
