@@ -1,6 +1,7 @@
 #include "console/terminal_frame.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "console/cp437.h"
 
@@ -20,6 +21,24 @@ int background_of(const Cell& cell) { return (cell.attribute >> 4) & 7; }
 // A cell an erase in this background shows the same: a blank on that background.
 bool erasable(const Cell& cell, int background) {
     return (cell.character == ' ' || cell.character == 0) && background_of(cell) == background;
+}
+
+// An ANSI attribute sequence alone: ESC [, parameters, m.
+bool plain_rendition(std::string_view sequence) {
+    if (sequence.size() < 3 || !sequence.starts_with("\x1B[") || sequence.back() != 'm') return false;
+    return sequence.substr(2, sequence.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// Appends an attribute sequence to the ones of one change, joined into one sequence where
+// both are plain ANSI ones: "ESC[38;5;87m ESC[48;5;19m" becomes "ESC[38;5;87;48;5;19m".
+void append_rendition(std::string& change, const std::string& sequence) {
+    const std::size_t last = change.rfind('\x1B');
+    if (last != std::string::npos && plain_rendition(std::string_view(change).substr(last)) && plain_rendition(sequence)) {
+        change.back() = ';';
+        change.append(sequence, 2);
+        return;
+    }
+    change += sequence;
 }
 
 inline bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
@@ -82,20 +101,22 @@ int FrameWriter::shown_foreground(int attribute) const {
 }
 
 void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
+    std::string change;
     const bool blink_off = from >= 0 && (from & 0x80) && !(to & 0x80);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
     if (from < 0 || blink_off || bold_off) {
-        out += terminal_.reset;
-        if (bold(to)) out += terminal_.bold;
-        if (to & 0x80) out += terminal_.blink;
-        out += foregrounds_[shown_foreground(to)];
-        out += backgrounds_[(to >> 4) & 7];
-        return;
+        change += terminal_.reset;
+        if (bold(to)) append_rendition(change, terminal_.bold);
+        if (to & 0x80) append_rendition(change, terminal_.blink);
+        append_rendition(change, foregrounds_[shown_foreground(to)]);
+        append_rendition(change, backgrounds_[(to >> 4) & 7]);
+    } else {
+        if ((to & 0x80) && !(from & 0x80)) append_rendition(change, terminal_.blink);
+        if (bold(to) && !bold(from)) append_rendition(change, terminal_.bold);
+        if (shown_foreground(to) != shown_foreground(from)) append_rendition(change, foregrounds_[shown_foreground(to)]);
+        if (((to >> 4) & 7) != ((from >> 4) & 7)) append_rendition(change, backgrounds_[(to >> 4) & 7]);
     }
-    if ((to & 0x80) && !(from & 0x80)) out += terminal_.blink;
-    if (bold(to) && !bold(from)) out += terminal_.bold;
-    if (shown_foreground(to) != shown_foreground(from)) out += foregrounds_[shown_foreground(to)];
-    if (((to >> 4) & 7) != ((from >> 4) & 7)) out += backgrounds_[(to >> 4) & 7];
+    out += change;
 }
 
 void FrameWriter::append_attribute(std::string& out, int& current, int wanted) const {
@@ -113,7 +134,7 @@ std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
 void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
                                int width) const {
     const std::size_t start = out.size();
-    append_changes(out, shown, wanted, height, width);
+    append_changes(out, shown, wanted, height, width, -1);
     // A page that replaces most of the picture can be cheaper drawn again on a cleared screen,
     // as the page itself was; worth a try only when the changes cost more than a byte for each
     // cell that the cleared screen would still need.
@@ -125,7 +146,7 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     if (out.size() - start <= needed + needed / 4) return;
     static const TextScreen cleared;
     std::string again = attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear;
-    append_changes(again, &cleared, wanted, height, width);
+    append_changes(again, &cleared, wanted, height, width, LIGHT_GREY_ON_BLACK);
     if (again.size() < out.size() - start) {
         out.resize(start);
         out += again;
@@ -133,10 +154,9 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
 }
 
 void FrameWriter::append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
-                                 int width) const {
+                                 int width, int attribute) const {
     const int top = (height - SCREEN_ROWS) / 2;
     const int left = (width - SCREEN_COLUMNS) / 2;
-    int attribute = -1;  // unknown at the start of every frame
     TerminalCursor cursor;
     auto move_to = [&](int row, int column) {
         if (cursor.row == row && cursor.column == column) return;

@@ -25,9 +25,10 @@ public:
 private:
     bool bold(int attribute) const;
     int shown_foreground(int attribute) const;
-    // The changed cells alone, from `shown` to `wanted`.
-    void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
-                        int width) const;
+    // The changed cells alone, from `shown` to `wanted`; `attribute` is the one the terminal
+    // has set, -1 when unknown.
+    void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height, int width,
+                        int attribute) const;
     // Only what differs between the two attributes; everything when `from` is unknown (-1).
     void append_attribute_change(std::string& out, int from, int to) const;
     void append_attribute(std::string& out, int& current, int wanted) const;

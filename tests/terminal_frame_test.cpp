@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -152,6 +153,26 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
         frames.append_frame(bytes, &grid[0], grid[1], height, width);
         const int top = (height - SCREEN_ROWS) / 2, left = (width - SCREEN_COLUMNS) / 2;
         EXPECT_EQ(bytes, "\x1B[" + std::to_string(7 + top) + ";" + std::to_string(72 + left) + "H");
+    }
+}
+
+// A change of foreground and background together is one sequence where both are ANSI ones.
+TEST(TerminalFrames, ColoursThatChangeTogetherGoInOneSequence) {
+    for (const ColourDepth depth : {ColourDepth::XTERM_256, ColourDepth::TRUECOLOR, ColourDepth::EIGHT}) {
+        const TerminalDescription terminal = terminal_named(depth == ColourDepth::EIGHT ? "xterm" : "xterm-256color", depth);
+        const FrameWriter frames(terminal);
+        TextScreen grid;
+        put(grid, 4, 10, "A", 0x07);
+        put(grid, 4, 11, "B", 0x1E);  // yellow on blue
+        grid.move_cursor(4, 12);
+        std::string bytes;
+        static const TextScreen cleared;
+        frames.append_frame(bytes, &cleared, grid, SCREEN_ROWS, SCREEN_COLUMNS);
+        const std::string between = bytes.substr(bytes.find('A') + 1, bytes.find('B') - bytes.find('A') - 1);
+        EXPECT_EQ(std::count(between.begin(), between.end(), '\x1B'), 1) << between;
+        Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
+        emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + bytes);
+        expect_shown(emulator, grid, depth, 0, 0, "two colours at once");
     }
 }
 
