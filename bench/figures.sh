@@ -12,19 +12,8 @@ reader=$build/shell/linkpaper
 measure=$build/bench/measure_run
 work=$(mktemp -d /tmp/linkpaper-figures-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-runs=11
+runs=21
 
-# median FIELD COMMAND...: the median of one field of measure_run's line over $runs runs
-median() {
-    field=$1
-    shift
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        "$@" | tr ' ' '\n' | grep -A1 -x "$field" | tail -n 1
-        i=$((i + 1))
-    done | sort -g | sed -n "$(( (runs + 1) / 2 ))p"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "meets" : "FALLS SHORT of" }'; }
 
 $build/tests/tour_keys > "$work/tour.keys"
@@ -32,15 +21,22 @@ $build/tests/tour_keys > "$work/tour.keys"
 
 echo "== 1. Screen-stream interpreter against iconv(3) decoding the same bytes from code page 437 to UTF-8"
 $build/bench/interpreter_figure | sed 's/^/   /'
-echo "   (target: at most 1.0 x the time of iconv on both)"
 
 echo "== 2. The reader in a pseudo terminal, typed the tour one key at a time"
 $build/bench/terminal_figures "$reader" $build/bench/replay 7
 
 echo "== 3. Stream-mode tour of every page and screen, against cat of its output"
-tour_ms=$(median wall_ms "$measure" --stdin "$work/tour.keys" -- "$reader" /0)
-tour_cat=$(median wall_ms "$measure" -- cat "$work/tour.out")
-tour_ratio=$(ratio "$tour_ms" "$tour_cat")
+# Paired runs: each of the reader's tours beside one cat, the median of each and of the ratios.
+field() { "$@" | tr ' ' '\n' | grep -A1 -x wall_ms | tail -n 1; }
+i=0
+while [ "$i" -lt "$runs" ]; do
+    echo "$(field "$measure" --stdin "$work/tour.keys" -- "$reader" /0) $(field "$measure" -- cat "$work/tour.out")"
+    i=$((i + 1))
+done > "$work/tour.pairs"
+middle() { sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
+tour_ms=$(cut -d' ' -f1 "$work/tour.pairs" | middle)
+tour_cat=$(cut -d' ' -f2 "$work/tour.pairs" | middle)
+tour_ratio=$(awk '{ printf "%.2f\n", $1 / $2 }' "$work/tour.pairs" | middle)
 echo "   linkpaper $tour_ms ms, cat $tour_cat ms: $tour_ratio x cat (target at most 2 x: $(verdict "$tour_ratio" 2))"
 
 echo "== 4. Saving articles"
