@@ -13,8 +13,13 @@ constexpr std::uint8_t BS = 0x08;
 
 void write_to_stream(std::string_view bytes) {
     Console& console = current_console();
-    if (console.device.shows_stream_cells()) console.stream.write(bytes);
     console.device.write_stream(bytes);
+    if (!console.device.shows_stream_cells()) return;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t slice = console.device.stream_slice(rest.size(), console.screen);
+        console.stream.write(rest.substr(0, slice));
+        rest.remove_prefix(slice);
+    }
 }
 
 void window_put(std::uint8_t byte) {

@@ -28,6 +28,9 @@ public:
     virtual std::uint8_t read_key(const TextScreen& screen) = 0;
     // Shows `screen` now, for text that must be seen while the program works, not waits.
     virtual void show(const TextScreen&) {}
+    // How many of the `remaining` stream bytes go into the cells next, `screen` being what has
+    // gone in so far: a device that paces the picture shows it and waits here; others take all.
+    virtual std::size_t stream_slice(std::size_t remaining, const TextScreen&) { return remaining; }
     // Whether the heap can give `size` more bytes; a test device may say no.
     virtual bool can_allocate(std::size_t) { return true; }
     // Whether anything reads the cells that the stream draws. A device that passes the stream

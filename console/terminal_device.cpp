@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "console/terminal_signals.h"
 
@@ -164,6 +165,15 @@ bool TerminalDevice::key_ready() {
 void TerminalDevice::show(const TextScreen& screen) {
     take_notes();
     draw(screen);
+}
+
+std::size_t TerminalDevice::stream_slice(std::size_t remaining, const TextScreen& screen) {
+    if (!pacer_ || key_ready()) return remaining;
+    show(screen);
+    const LinePacer::Slice slice = pacer_->next(remaining, LinePacer::Clock::now());
+    std::this_thread::sleep_until(slice.arrives);
+    arrivals_taken_ = false;  // keys may have come in while the slice did
+    return slice.bytes;
 }
 
 std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "console/console.h"
+#include "console/line_speed.h"
 #include "console/terminal_description.h"
 #include "console/terminal_frame.h"
 #include "console/terminal_keys.h"
@@ -28,6 +30,10 @@ public:
     bool key_ready() override;
     std::uint8_t read_key(const TextScreen& screen) override;
     void show(const TextScreen& screen) override;
+    // At a line speed, each screen comes in as over a modem; a key finishes it at once.
+    std::size_t stream_slice(std::size_t remaining, const TextScreen& screen) override;
+    // Paces the picture at `bps` bits a second from now on.
+    void pace_at(int bps) { pacer_.emplace(bps); }
     // Brings the terminal up to date with the cells: only what changed is sent.
     void draw(const TextScreen& screen);
 
@@ -58,5 +64,6 @@ private:
     bool shown_valid_ = false;
     bool picture_stale_ = true;  // a resize or a resume since the last picture
     bool arrivals_taken_ = false;  // key_ready has just looked for what arrived
+    std::optional<LinePacer> pacer_;
     int output_fd_;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/line_speed.h"
 #include "console/stream_device.h"
 #include "console/terminal_description.h"
 #include "console/terminal_device.h"
@@ -27,6 +28,8 @@ int run_on(ConsoleDevice& device, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    const LineSpeed line = line_speed_from(std::getenv("LINKPAPER_BAUD"));
+    if (!line.complaint.empty()) std::fprintf(stderr, "%s\n", line.complaint.c_str());
     // The picture goes where standard output goes; the keys come from where standard input is.
     if (!isatty(STDOUT_FILENO)) {
         StreamDevice stream(STDIN_FILENO, STDOUT_FILENO);
@@ -40,5 +43,6 @@ int main(int argc, char** argv) {
     }
     const auto keys = isatty(STDIN_FILENO) ? TerminalDevice::Keys::FROM_TERMINAL : TerminalDevice::Keys::DOS_BYTES;
     TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO, keys);
+    if (line.bps != 0) device.pace_at(line.bps);
     return run_on(device, argc, argv);
 }
