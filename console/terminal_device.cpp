@@ -88,7 +88,9 @@ void TerminalDevice::draw(const TextScreen& screen) {
         draw_size_notice();
         return;
     }
-    std::string out;
+    // One buffer for every frame: a page turn allocates nothing.
+    std::string& out = frame_bytes_;
+    out.clear();
     if (!shown_valid_) out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.show_cursor;
     // After a clear the terminal shows what a fresh text screen holds: blanks on black.
     static const TextScreen cleared;

@@ -61,6 +61,7 @@ private:
     int columns_ = SCREEN_COLUMNS;
     // What the terminal shows, so that a redraw sends only the cells that changed.
     TextScreen shown_;
+    std::string frame_bytes_;
     bool shown_valid_ = false;
     bool picture_stale_ = true;  // a resize or a resume since the last picture
     bool arrivals_taken_ = false;  // key_ready has just looked for what arrived

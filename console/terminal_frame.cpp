@@ -1,5 +1,6 @@
 #include "console/terminal_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -29,16 +30,18 @@ bool plain_rendition(std::string_view sequence) {
     return sequence.substr(2, sequence.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
 }
 
-// Appends an attribute sequence to the ones of one change, joined into one sequence where
-// both are plain ANSI ones: "ESC[38;5;87m ESC[48;5;19m" becomes "ESC[38;5;87;48;5;19m".
-void append_rendition(std::string& change, const std::string& sequence) {
+// Appends an attribute sequence to the ones of one change (from `change_start` in `out`), joined
+// into one sequence where both are plain ANSI ones: "ESC[38;5;87m ESC[48;5;19m" becomes
+// "ESC[38;5;87;48;5;19m".
+void append_rendition(std::string& out, std::size_t change_start, const std::string& sequence) {
+    const std::string_view change = std::string_view(out).substr(change_start);
     const std::size_t last = change.rfind('\x1B');
-    if (last != std::string::npos && plain_rendition(std::string_view(change).substr(last)) && plain_rendition(sequence)) {
-        change.back() = ';';
-        change.append(sequence, 2);
+    if (last != std::string_view::npos && plain_rendition(change.substr(last)) && plain_rendition(sequence)) {
+        out.back() = ';';
+        out.append(sequence, 2);
         return;
     }
-    change += sequence;
+    out += sequence;
 }
 
 inline bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
@@ -89,7 +92,10 @@ FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(termin
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<std::uint8_t>(byte);
-        glyphs_[byte] = terminal.unicode ? std::string(cp437::to_utf8(glyph)) : std::string(1, cp437::to_ascii(glyph));
+        const std::string bytes = terminal.unicode ? std::string(cp437::to_utf8(glyph)) : std::string(1, cp437::to_ascii(glyph));
+        Glyph& entry = glyphs_[byte];
+        entry.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof entry.bytes));
+        std::memcpy(entry.bytes, bytes.data(), entry.size);
     }
 }
 
@@ -101,22 +107,21 @@ int FrameWriter::shown_foreground(int attribute) const {
 }
 
 void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
-    std::string change;
+    const std::size_t start = out.size();
     const bool blink_off = from >= 0 && (from & 0x80) && !(to & 0x80);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
     if (from < 0 || blink_off || bold_off) {
-        change += terminal_.reset;
-        if (bold(to)) append_rendition(change, terminal_.bold);
-        if (to & 0x80) append_rendition(change, terminal_.blink);
-        append_rendition(change, foregrounds_[shown_foreground(to)]);
-        append_rendition(change, backgrounds_[(to >> 4) & 7]);
+        out += terminal_.reset;
+        if (bold(to)) append_rendition(out, start, terminal_.bold);
+        if (to & 0x80) append_rendition(out, start, terminal_.blink);
+        append_rendition(out, start, foregrounds_[shown_foreground(to)]);
+        append_rendition(out, start, backgrounds_[(to >> 4) & 7]);
     } else {
-        if ((to & 0x80) && !(from & 0x80)) append_rendition(change, terminal_.blink);
-        if (bold(to) && !bold(from)) append_rendition(change, terminal_.bold);
-        if (shown_foreground(to) != shown_foreground(from)) append_rendition(change, foregrounds_[shown_foreground(to)]);
-        if (((to >> 4) & 7) != ((from >> 4) & 7)) append_rendition(change, backgrounds_[(to >> 4) & 7]);
+        if ((to & 0x80) && !(from & 0x80)) append_rendition(out, start, terminal_.blink);
+        if (bold(to) && !bold(from)) append_rendition(out, start, terminal_.bold);
+        if (shown_foreground(to) != shown_foreground(from)) append_rendition(out, start, foregrounds_[shown_foreground(to)]);
+        if (((to >> 4) & 7) != ((from >> 4) & 7)) append_rendition(out, start, backgrounds_[(to >> 4) & 7]);
     }
-    out += change;
 }
 
 void FrameWriter::append_attribute(std::string& out, int& current, int wanted) const {
@@ -144,12 +149,16 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) needed += !erasable(wanted.at(row, column), BLACK_BACKGROUND);
     }
     if (out.size() - start <= needed + needed / 4) return;
+    // The other way is written after the first, and the longer of the two dropped.
     static const TextScreen cleared;
-    std::string again = attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear;
-    append_changes(again, &cleared, wanted, height, width, LIGHT_GREY_ON_BLACK);
-    if (again.size() < out.size() - start) {
-        out.resize(start);
-        out += again;
+    const std::size_t first_end = out.size();
+    append_attribute_change(out, -1, LIGHT_GREY_ON_BLACK);
+    out += terminal_.clear;
+    append_changes(out, &cleared, wanted, height, width, LIGHT_GREY_ON_BLACK);
+    if (out.size() - first_end < first_end - start) {
+        out.erase(start, first_end - start);
+    } else {
+        out.resize(first_end);
     }
 }
 
@@ -199,12 +208,12 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
                 if (gap > LONGEST_GAP_RESENT) break;
                 const Cell& cell = wanted.at(row, column);
                 append_attribute(out, attribute, attribute_for(attribute, cell.attribute, blank(cell)));
-                const std::string& glyph = glyphs_[cell.character];
+                const Glyph& glyph = glyphs_[cell.character];
                 // Most glyphs are one byte: the short way into the string.
-                if (glyph.size() == 1) {
-                    out.push_back(glyph[0]);
+                if (glyph.size == 1) {
+                    out.push_back(glyph.bytes[0]);
                 } else {
-                    out += glyph;
+                    out.append(glyph.bytes, glyph.size);
                 }
                 cursor.column = left + column < width ? left + column : -1;
             }

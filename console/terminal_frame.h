@@ -37,5 +37,11 @@ private:
     std::string erase_line_, erase_below_;
     std::array<std::string, 16> foregrounds_;
     std::array<std::string, 8> backgrounds_;
-    std::array<std::string, 256> glyphs_;
+    // Every glyph of code page 437 is at most three bytes of UTF-8: a small flat table, read
+    // once for each cell drawn.
+    struct Glyph {
+        char bytes[3];
+        std::uint8_t size;
+    };
+    std::array<Glyph, 256> glyphs_{};
 };
