@@ -21,12 +21,13 @@ inline constexpr int LIGHT_GREY = 7;
 
 inline constexpr std::uint8_t LIGHT_GREY_ON_BLACK = LIGHT_GREY;
 
-constexpr int foreground_of(std::uint8_t attribute) { return attribute & FOREGROUND_BITS; }
-constexpr int background_of(std::uint8_t attribute) { return (attribute & BACKGROUND_BITS) >> BACKGROUND_SHIFT; }
-constexpr bool is_bright(std::uint8_t attribute) { return (attribute & BRIGHT_BIT) != 0; }
-constexpr bool blinks(std::uint8_t attribute) { return (attribute & BLINK_BIT) != 0; }
+constexpr int foreground_of(int attribute) { return attribute & FOREGROUND_BITS; }
+constexpr int background_of(int attribute) { return (attribute & BACKGROUND_BITS) >> BACKGROUND_SHIFT; }
+constexpr bool is_bright(int attribute) { return (attribute & BRIGHT_BIT) != 0; }
+constexpr bool blinks(int attribute) { return (attribute & BLINK_BIT) != 0; }
 // Only the background: what a clear or a scroll leaves behind.
-constexpr std::uint8_t background_only(std::uint8_t attribute) { return attribute & BACKGROUND_BITS; }
+constexpr std::uint8_t background_only(int attribute) { return static_cast<std::uint8_t>(attribute & BACKGROUND_BITS); }
+constexpr std::uint8_t without_blink(int attribute) { return static_cast<std::uint8_t>(attribute & ~BLINK_BIT); }
 
 // ANSI and curses number red 1 and blue 4; the PC numbers blue 1 and red 4. Swapping the two
 // is its own inverse, so the one table turns either order into the other.

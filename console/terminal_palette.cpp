@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/attribute.h"
+
 namespace {
 
 constexpr std::array<std::uint32_t, 16> VGA_PALETTE = {
@@ -9,8 +11,6 @@ constexpr std::array<std::uint32_t, 16> VGA_PALETTE = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// Curses numbers red 1 and blue 4; the PC numbers blue 1 and red 4.
-constexpr std::array<int, 8> PC_TO_CURSES = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::array<int, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
@@ -56,10 +56,10 @@ int terminal_colour(int pc_colour, ColourDepth depth) {
         return nearest[pc_colour & 15];
     }
     case ColourDepth::SIXTEEN:
-        return PC_TO_CURSES[pc_colour & 7] + (pc_colour & 8);
+        return sgr_colour_of(pc_colour) + (pc_colour & BRIGHT_BIT);
     case ColourDepth::EIGHT:
     case ColourDepth::TRUECOLOR:
         break;
     }
-    return PC_TO_CURSES[pc_colour & 7];
+    return sgr_colour_of(pc_colour);
 }
