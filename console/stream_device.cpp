@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/write_all.h"
+
 namespace {
 constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
 }
@@ -31,13 +33,7 @@ void StreamDevice::write_stream(std::string_view bytes) {
 }
 
 void StreamDevice::flush() {
-    std::size_t written = 0;
-    while (written < pending_.size()) {
-        const ssize_t n = ::write(output_fd_, pending_.data() + written, pending_.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a closed pipe: what cannot be written is dropped
-        written += static_cast<std::size_t>(n);
-    }
+    write_all(output_fd_, pending_);  // a reader that has gone takes no more: the rest is dropped
     pending_.clear();
 }
 

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "console/write_all.h"
 
 namespace {
 
@@ -40,28 +43,18 @@ constexpr int FAULTS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 // The crash handlers' own stack, so that a stack overflow can still give the terminal back.
 alignas(16) char alternate_stack[64 * 1024];
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 // From a handler the terminal may be stalled: what cannot go at once is dropped, never waited for.
 void write_without_waiting(int fd, const Bytes& bytes) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    write_all(fd, bytes.data, bytes.size);
+    write_all(fd, std::string_view(bytes.data, bytes.size), WhenFull::GIVE_UP);
     if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
 void say_note_once() {
     if (note_said) return;
     note_said = 1;
-    write_all(STDERR_FILENO, note_bytes.data, note_bytes.size);
+    write_all(STDERR_FILENO, std::string_view(note_bytes.data, note_bytes.size), WhenFull::GIVE_UP);
 }
 
 void give_back_without_waiting() {
@@ -230,7 +223,7 @@ void take_terminal() {
 void give_terminal_back() {
     if (terminal_fd < 0) return;
     program_owns_terminal = 0;
-    write_all(terminal_fd, give_back_bytes.data, give_back_bytes.size);
+    write_all(terminal_fd, std::string_view(give_back_bytes.data, give_back_bytes.size), WhenFull::GIVE_UP);
     tcsetattr(terminal_fd, TCSADRAIN, &original_modes);
     say_note_once();
 }
