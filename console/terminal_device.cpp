@@ -25,6 +25,23 @@ termios program_modes_from(termios modes) {
     return modes;
 }
 
+// What taking the terminal changes and what giving it back restores. The modes are the
+// keyboard's where keys are read; otherwise the terminal's drawn on, so that keys typed there
+// neither echo nor wait for Enter.
+TerminalHandover handover_of(const TerminalDescription& terminal, int modes_fd) {
+    TerminalHandover handover;
+    handover.fd = modes_fd;
+    if (tcgetattr(handover.fd, &handover.original_modes) == 0) {
+        handover.program_modes = program_modes_from(handover.original_modes);
+    } else {
+        handover.fd = -1;
+    }
+    handover.take = terminal.enter_alternate + terminal.keypad_on;
+    handover.give_back = terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
+    handover.note = terminal.fallback_note;
+    return handover;
+}
+
 }  // namespace
 
 TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd, Keys keys)
@@ -35,19 +52,7 @@ TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd
       frames_(terminal),
       decoder_(terminal.keys, terminal.unicode),
       output_fd_(output_fd) {
-    TerminalHandover handover;
-    // The keyboard's modes where keys are read; otherwise the modes of the terminal drawn on,
-    // so that keys typed there neither echo nor wait for Enter.
-    handover.fd = keys == Keys::FROM_TERMINAL ? input_fd : output_fd;
-    if (tcgetattr(handover.fd, &handover.original_modes) == 0) {
-        handover.program_modes = program_modes_from(handover.original_modes);
-    } else {
-        handover.fd = -1;
-    }
-    handover.take = terminal.enter_alternate + terminal.keypad_on;
-    handover.give_back = terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
-    handover.note = terminal.fallback_note;
-    take_terminal_signals(handover);
+    take_terminal_signals(handover_of(terminal, keys == Keys::FROM_TERMINAL ? input_fd : output_fd));
     take_terminal();
     read_size();
 }
