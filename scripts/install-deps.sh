@@ -3,7 +3,7 @@
 # `test` (the default) for the tests, fuzzers and benchmarks as well.
 set -eu
 build_packages="cmake ninja-build g++ pkg-config libncurses-dev"
-test_packages="libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev ansilove xvfb xfonts-base xterm xdotool x11-apps"
+test_packages="libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev clang-tidy ansilove xvfb xfonts-base xterm xdotool x11-apps"
 case "${1:-test}" in
     build) packages="$build_packages" ;;
     test) packages="$build_packages $test_packages" ;;

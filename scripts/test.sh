@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds everything and runs every test: the optimised build, the sanitizer build, then each
-# fuzz target for a few seconds from its seed corpus.
+# Builds everything and runs every test: the optimised build, the sanitizer build, clang-tidy's
+# bugprone checks over the sources, then each fuzz target for a few seconds from its seed corpus.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -9,6 +9,7 @@ for preset in release sanitize; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+scripts/tidy.sh build/release
 cmake --preset fuzz
 cmake --build --preset fuzz
 tests/fuzz/run_fuzzers.sh build/fuzz 7

@@ -145,7 +145,7 @@ TEST(ScreenStream, SequenceSplitAcrossWrites) {
 TEST(ScreenStream, AnyCutOfTheBytesDrawsTheSame) {
     const char* pieces[] = {"\x1B[2J", "\x1B[0;1;33;44m", "\x1B[5m", "\x1B[0m", "\x1B[12;70H", "\x1B[25;1H",
                             "\x1B[7C", "\x1B[255D", "\x1B[3B", "\x1B[s\n\x1B[u", "\n", "\n\n\n", "\x1B[?7h",
-                            "\x1B" "7", "\x04\xDB\xB0"};
+                            "\x1B\x37" /* ESC 7 */, "\x04\xDB\xB0"};
     std::uint32_t state = 1993;
     auto next = [&state](std::uint32_t below) {
         state = state * 1103515245 + 12345;
