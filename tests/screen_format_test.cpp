@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"reset_with_empty_parameter", CLEAR + "\x1B[0;m", false},
         FormatCase{"clear_to_end", CLEAR + "\x1B[0J", false},
         FormatCase{"private_mode", CLEAR + "\x1B[?25h", false},
-        FormatCase{"escape_without_bracket", CLEAR + "\x1B" "7", false},
+        FormatCase{"escape_without_bracket", CLEAR + "\0337", false},
         FormatCase{"unfinished_sequence", CLEAR + "\x1B[0", false},
         FormatCase{"save_without_line_feed", CLEAR + "\x1B[s\x1B[u", false},
         FormatCase{"restore_alone", CLEAR + "\x1B[u", false},

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"unknown_sgr_changes_nothing", "\x1B[31m\x1B[4;32m", 1, 1, 0x04},
         StreamCase{"unknown_letter_consumed", "\x1B[5;5Hab\x1B[2Kc", 5, 8, 0x07},
         StreamCase{"private_sequence_consumed_whole", "\x1B[?25hq", 1, 2, 0x07},
-        StreamCase{"escape_without_bracket_consumed_to_letter", "\x1B" "7x", 1, 1, 0x07},
+        StreamCase{"escape_without_bracket_consumed_to_letter", "\0337x", 1, 1, 0x07},
         StreamCase{"huge_numbers_do_not_overflow", "\x1B[99999999999999;99999999999999H", 25, 80, 0x07},
         StreamCase{"many_parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 1, 1, 0x07},
         StreamCase{"home_without_row_is_not_in_table", "\x1B[4;4H\x1B[H", 4, 4, 0x07},
@@ -145,7 +145,7 @@ TEST(ScreenStream, SequenceSplitAcrossWrites) {
 TEST(ScreenStream, AnyCutOfTheBytesDrawsTheSame) {
     const char* pieces[] = {"\x1B[2J", "\x1B[0;1;33;44m", "\x1B[5m", "\x1B[0m", "\x1B[12;70H", "\x1B[25;1H",
                             "\x1B[7C", "\x1B[255D", "\x1B[3B", "\x1B[s\n\x1B[u", "\n", "\n\n\n", "\x1B[?7h",
-                            "\x1B\x37" /* ESC 7 */, "\x04\xDB\xB0"};
+                            "\0337", "\x04\xDB\xB0"};
     std::uint32_t state = 1993;
     auto next = [&state](std::uint32_t below) {
         state = state * 1103515245 + 12345;

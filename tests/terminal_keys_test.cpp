@@ -71,7 +71,7 @@ TEST(TerminalKeys, SequencesOfEveryFamilyBecomePcScanCodes) {
         {"\x1B[5^\x1BOd\x1B[a", extended_key(132) + extended_key(115) + extended_key(72)},  // rxvt
         {"\x1B[Z", extended_key(15)},  // Shift-Tab
         // Alt with letters and digits, and ESC O on its own, which was Alt-O.
-        {"\x1B" "a\x1B" "Z\x1B" "1\x1B" "0\x1B-", extended_key(30) + extended_key(44) + extended_key(120) +
+        {"\033a\033Z\0331\0330\033-", extended_key(30) + extended_key(44) + extended_key(120) +
                                                     extended_key(129) + extended_key(130)},
         {"\x1BO", extended_key(24)},
         // The keypad in application mode gives its characters.
