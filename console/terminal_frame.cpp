@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/attribute.h"
 #include "console/cp437.h"
 
 namespace {
@@ -17,11 +18,9 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
 constexpr int LONGEST_GAP_RESENT = 3;
 constexpr int BLACK_BACKGROUND = 0;
 
-int background_of(const Cell& cell) { return (cell.attribute >> 4) & 7; }
-
 // A cell an erase in this background shows the same: a blank on that background.
 bool erasable(const Cell& cell, int background) {
-    return (cell.character == ' ' || cell.character == 0) && background_of(cell) == background;
+    return (cell.character == ' ' || cell.character == 0) && background_of(cell.attribute) == background;
 }
 
 // An ANSI attribute sequence alone: ESC [, parameters, m.
@@ -99,28 +98,28 @@ FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(termin
     }
 }
 
-bool FrameWriter::bold(int attribute) const { return terminal_.depth == ColourDepth::EIGHT && (attribute & 0x08); }
+bool FrameWriter::bold(int attribute) const { return terminal_.depth == ColourDepth::EIGHT && is_bright(attribute); }
 
 int FrameWriter::shown_foreground(int attribute) const {
     // With 8 colours bright is bold: the colour itself is the low three bits.
-    return terminal_.depth == ColourDepth::EIGHT ? attribute & 0x07 : attribute & 0x0F;
+    return terminal_.depth == ColourDepth::EIGHT ? attribute & BASE_COLOUR_BITS : foreground_of(attribute);
 }
 
 void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
     const std::size_t start = out.size();
-    const bool blink_off = from >= 0 && (from & 0x80) && !(to & 0x80);
+    const bool blink_off = from >= 0 && blinks(from) && !blinks(to);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
     if (from < 0 || blink_off || bold_off) {
         out += terminal_.reset;
         if (bold(to)) append_rendition(out, start, terminal_.bold);
-        if (to & 0x80) append_rendition(out, start, terminal_.blink);
+        if (blinks(to)) append_rendition(out, start, terminal_.blink);
         append_rendition(out, start, foregrounds_[shown_foreground(to)]);
-        append_rendition(out, start, backgrounds_[(to >> 4) & 7]);
+        append_rendition(out, start, backgrounds_[background_of(to)]);
     } else {
-        if ((to & 0x80) && !(from & 0x80)) append_rendition(out, start, terminal_.blink);
+        if (blinks(to) && !blinks(from)) append_rendition(out, start, terminal_.blink);
         if (bold(to) && !bold(from)) append_rendition(out, start, terminal_.bold);
         if (shown_foreground(to) != shown_foreground(from)) append_rendition(out, start, foregrounds_[shown_foreground(to)]);
-        if (((to >> 4) & 7) != ((from >> 4) & 7)) append_rendition(out, start, backgrounds_[(to >> 4) & 7]);
+        if (background_of(to) != background_of(from)) append_rendition(out, start, backgrounds_[background_of(to)]);
     }
 }
 
@@ -223,7 +222,7 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
         if (tail_changed) {
             // An erase paints the current background, and blink on some consoles: both as the blanks have them.
             move_to(top + row - 1, left + tail - 1);
-            append_attribute(out, attribute, attribute_for(attribute, wanted.at(row, tail).attribute & 0x7F, true));
+            append_attribute(out, attribute, attribute_for(attribute, without_blink(wanted.at(row, tail).attribute), true));
             out += erase_line_;
         }
     }
@@ -235,7 +234,7 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
     }
     if (below_changed) {
         move_to(top + blank_from - 1, 0);
-        append_attribute(out, attribute, attribute_for(attribute, wanted.at(blank_from, 1).attribute & 0x7F, true));
+        append_attribute(out, attribute, attribute_for(attribute, without_blink(wanted.at(blank_from, 1).attribute), true));
         out += erase_below_;
     }
     move_to(top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);
