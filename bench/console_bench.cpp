@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/terminal_device.h"
@@ -26,7 +26,8 @@ namespace {
 // Every screen of the issue as the program writes it, each followed by its LF.
 std::string issue_stream() {
     std::string stream;
-    for (const CatalogueScreen& screen : catalogue_screens()) stream += std::string(screen.screen) + "\n";
+    for (const CatalogueScreen& screen : catalogue_screens())
+        stream += std::string(screen.screen) + "\n";
     return stream;
 }
 
@@ -94,13 +95,15 @@ double thread_seconds() {
 // Alternates two full, different screens: every cell changes on every frame.
 void BM_DrawFullScreenChange(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.description, pty.slave, pty.slave, TerminalDevice::Keys::FROM_TERMINAL);
+    TerminalDevice terminal(pty.description, pty.slave, pty.slave,
+                            TerminalDevice::Keys::FROM_TERMINAL);
     TextScreen frames[2];
     for (int i = 0; i < 2; ++i) {
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
             for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-                frames[i].at(row, column) = Cell{static_cast<std::uint8_t>(i ? 0xB1 : 'A' + (row + column) % 26),
-                                                 static_cast<std::uint8_t>(i ? 0x1E : 0x70 + (column % 8))};
+                frames[i].at(row, column) =
+                    Cell{static_cast<std::uint8_t>(i ? 0xB1 : 'A' + (row + column) % 26),
+                         static_cast<std::uint8_t>(i ? 0x1E : 0x70 + (column % 8))};
             }
         }
     }
@@ -110,7 +113,8 @@ void BM_DrawFullScreenChange(benchmark::State& state) {
         terminal.draw(frames[frame ^= 1]);
         bytes += pty.drain();
     }
-    state.counters["terminal_bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["terminal_bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawFullScreenChange);
 
@@ -119,12 +123,14 @@ BENCHMARK(BM_DrawFullScreenChange);
 // figure from key to frame, and the bytes against the page, are terminal_figures'.
 void BM_ShowEveryPage(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.description, pty.slave, pty.slave, TerminalDevice::Keys::FROM_TERMINAL);
+    TerminalDevice terminal(pty.description, pty.slave, pty.slave,
+                            TerminalDevice::Keys::FROM_TERMINAL);
     Console console(terminal);
     ConsoleScope scope(console);
     std::vector<std::string> pages;
     for (const CatalogueScreen& screen : catalogue_screens()) {
-        if (screen.role == ScreenRole::ARTICLE_PAGE || screen.role == ScreenRole::FIXED_ARTICLE_PAGE) {
+        if (screen.role == ScreenRole::ARTICLE_PAGE ||
+            screen.role == ScreenRole::FIXED_ARTICLE_PAGE) {
             pages.emplace_back(screen.screen);
         }
     }

@@ -24,7 +24,8 @@ constexpr std::size_t SYNTHETIC_BYTES = 32 << 20;
 
 std::string issue_stream() {
     std::string stream;
-    for (const CatalogueScreen& screen : catalogue_screens()) stream += std::string(screen.screen) + "\n";
+    for (const CatalogueScreen& screen : catalogue_screens())
+        stream += std::string(screen.screen) + "\n";
     return stream;
 }
 
@@ -104,10 +105,11 @@ void compare(const char* name, const std::string& bytes, int rounds) {
     iconv_close(decoder);
     const double megabytes = static_cast<double>(bytes.size()) / 1e6;
     const double ratio = median(ratios);
-    std::printf("%s %zu bytes: interpreter %.0f MB/s, iconv %.0f MB/s: %.2f x the time of iconv "
-                "(target at most 1.0 x: %s)\n",
-                name, bytes.size(), megabytes / median(ours), megabytes / median(theirs), ratio,
-                ratio <= 1.0 ? "meets" : "FALLS SHORT of");
+    std::printf(
+        "%s %zu bytes: interpreter %.0f MB/s, iconv %.0f MB/s: %.2f x the time of iconv "
+        "(target at most 1.0 x: %s)\n",
+        name, bytes.size(), megabytes / median(ours), megabytes / median(theirs), ratio,
+        ratio <= 1.0 ? "meets" : "FALLS SHORT of");
 }
 
 }  // namespace

@@ -39,12 +39,15 @@ int main(int argc, char** argv) {
     close(pipe_fds[1]);
     std::size_t bytes = 0;
     char buffer[65536];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) bytes += static_cast<std::size_t>(n);
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        bytes += static_cast<std::size_t>(n);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("wall_ms %.3f max_rss_kib %ld output_bytes %zu status %d\n", seconds * 1000, usage.ru_maxrss, bytes,
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("wall_ms %.3f max_rss_kib %ld output_bytes %zu status %d\n", seconds * 1000,
+                usage.ru_maxrss, bytes,
                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return 0;
 }

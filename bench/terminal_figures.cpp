@@ -158,7 +158,8 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
     const auto start = Clock::now();
     pid_t child;
     if (attach == Attach::PTY) {
-        winsize window{static_cast<unsigned short>(size.rows), static_cast<unsigned short>(size.columns), 0, 0};
+        winsize window{static_cast<unsigned short>(size.rows),
+                       static_cast<unsigned short>(size.columns), 0, 0};
         child = forkpty(&fd, nullptr, nullptr, &window);
         if (child == 0) {
             setenv("TERM", "xterm-256color", 1);
@@ -204,7 +205,8 @@ Session run_session(char* const* command, const std::string& keys, Attach attach
         const long calls_before = read_counter(counter);
         if (write(key_fd, &keys[i], 1) != 1) break;
         if (!collect_answer(fd, child, clock, cpu_before, cost.answer, nullptr)) {
-            std::fprintf(stderr, "terminal_figures: %s did not take key %zu ('%c')\n", command[0], i, keys[i]);
+            std::fprintf(stderr, "terminal_figures: %s did not take key %zu ('%c')\n", command[0],
+                         i, keys[i]);
             session.in_step = false;
             break;
         }
@@ -279,7 +281,9 @@ int main(int argc, char** argv) {
     std::set<std::string> page_answers;
     std::string empty_page_answer;
     for (const CatalogueScreen& screen : catalogue_screens()) {
-        if (screen.role != ScreenRole::ARTICLE_PAGE && screen.role != ScreenRole::FIXED_ARTICLE_PAGE) continue;
+        if (screen.role != ScreenRole::ARTICLE_PAGE &&
+            screen.role != ScreenRole::FIXED_ARTICLE_PAGE)
+            continue;
         const std::string answer = with_cr_lf(std::string(screen.screen) + "\n" + navigator_prompt);
         page_answers.insert(answer);
         if (std::strlen(screen.screen) == 4) empty_page_answer = answer;
@@ -288,13 +292,15 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> turns;
     std::vector<std::size_t> utf8(keys.size());
     for (std::size_t i = 0; i < dos.keys.size(); ++i) {
-        if (keys[i] == 'd' && page_answers.count(dos.keys[i].answer) && dos.keys[i].answer != empty_page_answer) {
+        if (keys[i] == 'd' && page_answers.count(dos.keys[i].answer) &&
+            dos.keys[i].answer != empty_page_answer) {
             turns.push_back(i);
             utf8[i] = utf8_size(dos.keys[i].answer);
         }
     }
 
-    std::vector<double> cpu_ratios, reader_cpu, floor_cpu, startup_ratios, reader_startup, cat_startup;
+    std::vector<double> cpu_ratios, reader_cpu, floor_cpu, startup_ratios, reader_startup,
+        cat_startup;
     std::vector<double> reader_calls, floor_calls, byte_ratios;
     bool replay_exact = true;
     bool counted = true;
@@ -317,7 +323,8 @@ int main(int argc, char** argv) {
             if (round == 0) {
                 reader_calls.push_back(static_cast<double>(ours.keys[i].syscalls));
                 floor_calls.push_back(static_cast<double>(floor.keys[i].syscalls));
-                byte_ratios.push_back(static_cast<double>(ours.keys[i].answer.size()) / static_cast<double>(utf8[i]));
+                byte_ratios.push_back(static_cast<double>(ours.keys[i].answer.size()) /
+                                      static_cast<double>(utf8[i]));
             }
         }
         reader_cpu.push_back(median(ours_cpu));
@@ -335,29 +342,40 @@ int main(int argc, char** argv) {
         startup_ratios.push_back(ours.startup_seconds / cat.startup_seconds);
     }
 
-    std::printf("   %zu page turns of the tour (the empty page aside), %d paired rounds; TERM=xterm-256color, UTF-8\n",
-                turns.size(), rounds);
+    std::printf(
+        "   %zu page turns of the tour (the empty page aside), %d paired rounds; TERM=xterm-256color, UTF-8\n",
+        turns.size(), rounds);
     const double cpu_ratio = median(cpu_ratios);
-    std::printf("   page turn CPU, key to frame: linkpaper %.1f us, replay floor %.1f us: %.2f x the floor "
-                "(target at most 1.5 x: %s)\n",
-                median(reader_cpu) * 1e6, median(floor_cpu) * 1e6, cpu_ratio, verdict(cpu_ratio <= 1.5));
-    if (!in_step) std::printf("   (a run lost a key or did not end with status 0: these figures are not exact)\n");
-    if (!replay_exact) std::printf("   (the replay's bytes differed from the reader's: the floor is not exact)\n");
+    std::printf(
+        "   page turn CPU, key to frame: linkpaper %.1f us, replay floor %.1f us: %.2f x the floor "
+        "(target at most 1.5 x: %s)\n",
+        median(reader_cpu) * 1e6, median(floor_cpu) * 1e6, cpu_ratio, verdict(cpu_ratio <= 1.5));
+    if (!in_step)
+        std::printf(
+            "   (a run lost a key or did not end with status 0: these figures are not exact)\n");
+    if (!replay_exact)
+        std::printf("   (the replay's bytes differed from the reader's: the floor is not exact)\n");
     if (counted) {
-        std::printf("   system calls per page turn: linkpaper median %.0f, most %.0f; replay floor %.0f "
-                    "(target at most 4: %s)\n",
-                    median(reader_calls), worst(reader_calls), median(floor_calls), verdict(worst(reader_calls) <= 4));
+        std::printf(
+            "   system calls per page turn: linkpaper median %.0f, most %.0f; replay floor %.0f "
+            "(target at most 4: %s)\n",
+            median(reader_calls), worst(reader_calls), median(floor_calls),
+            verdict(worst(reader_calls) <= 4));
     } else {
-        std::printf("   system calls per page turn: not counted (no perf tracepoint for this user)\n");
+        std::printf(
+            "   system calls per page turn: not counted (no perf tracepoint for this user)\n");
     }
-    std::printf("   bytes per page turn against the page as UTF-8: median %.2f x (target at most 1.0: %s), "
-                "worst %.2f x (target at most 1.3: %s)\n",
-                median(byte_ratios), verdict(median(byte_ratios) <= 1.0), worst(byte_ratios),
-                verdict(worst(byte_ratios) <= 1.3));
+    std::printf(
+        "   bytes per page turn against the page as UTF-8: median %.2f x (target at most 1.0: %s), "
+        "worst %.2f x (target at most 1.3: %s)\n",
+        median(byte_ratios), verdict(median(byte_ratios) <= 1.0), worst(byte_ratios),
+        verdict(worst(byte_ratios) <= 1.3));
     const double startup_ratio = median(startup_ratios);
-    std::printf("   start-up to Page One: linkpaper %.2f ms, cat of the same bytes %.2f ms: %.2f x cat "
-                "(target at most 1.5 x: %s)\n",
-                median(reader_startup) * 1e3, median(cat_startup) * 1e3, startup_ratio, verdict(startup_ratio <= 1.5));
+    std::printf(
+        "   start-up to Page One: linkpaper %.2f ms, cat of the same bytes %.2f ms: %.2f x cat "
+        "(target at most 1.5 x: %s)\n",
+        median(reader_startup) * 1e3, median(cat_startup) * 1e3, startup_ratio,
+        verdict(startup_ratio <= 1.5));
     for (const Terminal size : {Terminal{25, 80}, Terminal{200, 600}}) {
         std::vector<double> peaks, own;
         for (int round = 0; round < 3; ++round) {
@@ -365,10 +383,11 @@ int main(int argc, char** argv) {
             peaks.push_back(static_cast<double>(run.peak_rss_kib));
             own.push_back(static_cast<double>(run.anonymous_kib));
         }
-        std::printf("   memory at %d x %d through the tour: peak resident %.0f KiB (target under 4096: %s), "
-                    "private (anonymous) %.0f KiB (target under 400: %s)\n",
-                    size.columns, size.rows, median(peaks), verdict(median(peaks) < 4096), median(own),
-                    verdict(median(own) < 400));
+        std::printf(
+            "   memory at %d x %d through the tour: peak resident %.0f KiB (target under 4096: %s), "
+            "private (anonymous) %.0f KiB (target under 400: %s)\n",
+            size.columns, size.rows, median(peaks), verdict(median(peaks) < 4096), median(own),
+            verdict(median(own) < 400));
     }
     std::remove((work + "/answers").c_str());
     std::remove((work + "/startup").c_str());

@@ -100,7 +100,8 @@ void console_window(int left, int top, int right, int bottom) {
 void console_set_foreground(int colour) {
     std::uint8_t& attribute = current_console().attribute;
     // The colour's blink bit comes with it: 132 is blinking red.
-    attribute = static_cast<std::uint8_t>((attribute & BACKGROUND_BITS) | (colour & (FOREGROUND_BITS | BLINK_BIT)));
+    attribute = static_cast<std::uint8_t>((attribute & BACKGROUND_BITS) |
+                                          (colour & (FOREGROUND_BITS | BLINK_BIT)));
 }
 
 void console_set_background(int colour) {

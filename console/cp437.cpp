@@ -1,6 +1,5 @@
 #include "console/cp437.h"
 
-
 namespace cp437 {
 namespace {
 
@@ -9,7 +8,8 @@ constexpr std::string_view ASCII_LOW = " oOv***.#o#mfdd*><|!PS-|^v><L-^v";
 constexpr std::string_view ASCII_HIGH =
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
     "aiounNao?--%%!<>.%#|++++++|+++++"
-    "++++-++++++++=++" "+++++++++++#_##^"
+    "++++-++++++++=++"
+    "+++++++++++#_##^"
     "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
 
 struct Utf8Glyphs {

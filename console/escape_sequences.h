@@ -14,7 +14,9 @@ inline constexpr char FINAL_RESET[] = "\x1B[0;m";
 inline constexpr char SEQUENCE_INTRODUCER = '[';
 inline constexpr int MOST_PARAMETERS = 16;  // more, and the sequence changes nothing
 
-constexpr bool ends_sequence(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+constexpr bool ends_sequence(char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
 constexpr bool is_parameter_byte(char byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
 
 // The sequences the screens use, by their letter, and how many parameters each takes; any
@@ -27,8 +29,12 @@ struct SequenceForm {
 inline constexpr SequenceForm SEQUENCE_FORMS[] = {
     {'J', 1, 1},  // clear the screen; only with the parameter 2
     {'H', 1, 2},  // cursor to a row, or to a row and a column
-    {'A', 0, 1},  {'B', 0, 1}, {'C', 0, 1}, {'D', 0, 1},  // cursor up, down, right, left; a count
-    {'s', 0, 0},  {'u', 0, 0},  // save and restore the cursor position
+    {'A', 0, 1},
+    {'B', 0, 1},
+    {'C', 0, 1},
+    {'D', 0, 1},  // cursor up, down, right, left; a count
+    {'s', 0, 0},
+    {'u', 0, 0},                // save and restore the cursor position
     {'m', 0, MOST_PARAMETERS},  // attributes; none at all is a reset
 };
 inline constexpr int CLEAR_WHOLE_SCREEN = 2;

@@ -13,9 +13,9 @@ LineSpeed line_speed_from(const char* setting) {
         (bps == 0 || (bps >= SLOWEST_LINE_BPS && bps <= FASTEST_LINE_BPS))) {
         return {bps, ""};
     }
-    return {0, std::string("linkpaper: LINKPAPER_BAUD=") + setting + " is not 0 or a line speed from " +
-                   std::to_string(SLOWEST_LINE_BPS) + " to " + std::to_string(FASTEST_LINE_BPS) +
-                   "; drawing at once"};
+    return {0, std::string("linkpaper: LINKPAPER_BAUD=") + setting +
+                   " is not 0 or a line speed from " + std::to_string(SLOWEST_LINE_BPS) + " to " +
+                   std::to_string(FASTEST_LINE_BPS) + "; drawing at once"};
 }
 
 LinePacer::Slice LinePacer::next(std::size_t remaining, Clock::time_point now) {
@@ -23,6 +23,7 @@ LinePacer::Slice LinePacer::next(std::size_t remaining, Clock::time_point now) {
     line_free_ = std::max(line_free_, now);
     const auto per_frame = static_cast<std::size_t>(bps_ / 10 * FRAME_INTERVAL.count() / 1000);
     const std::size_t bytes = std::clamp<std::size_t>(per_frame, 1, remaining);
-    line_free_ += std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10) * bytes) / bps_;
+    line_free_ +=
+        std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10) * bytes) / bps_;
     return {bytes, line_free_};
 }

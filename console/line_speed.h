@@ -10,8 +10,8 @@ inline constexpr int SLOWEST_LINE_BPS = 300;
 inline constexpr int FASTEST_LINE_BPS = 115200;
 
 struct LineSpeed {
-    int bps = 0;             // 0: no line, everything at once
-    std::string complaint;   // for standard error, when the setting was not a speed
+    int bps = 0;            // 0: no line, everything at once
+    std::string complaint;  // for standard error, when the setting was not a speed
 };
 
 // The value of LINKPAPER_BAUD: unset or "0" is no line; a whole number from 300 to 115200 is

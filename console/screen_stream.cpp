@@ -147,10 +147,18 @@ void ScreenStream::finish_sequence(char letter) {
     case 'H':
         screen_.move_cursor(parameters_[0], parameter_count_ == 2 ? parameters_[1] : 1);
         break;
-    case 'C': screen_.move_cursor(screen_.cursor_row, screen_.cursor_column + count_or_one()); break;
-    case 'D': screen_.move_cursor(screen_.cursor_row, screen_.cursor_column - count_or_one()); break;
-    case 'B': screen_.move_cursor(screen_.cursor_row + count_or_one(), screen_.cursor_column); break;
-    case 'A': screen_.move_cursor(screen_.cursor_row - count_or_one(), screen_.cursor_column); break;
+    case 'C':
+        screen_.move_cursor(screen_.cursor_row, screen_.cursor_column + count_or_one());
+        break;
+    case 'D':
+        screen_.move_cursor(screen_.cursor_row, screen_.cursor_column - count_or_one());
+        break;
+    case 'B':
+        screen_.move_cursor(screen_.cursor_row + count_or_one(), screen_.cursor_column);
+        break;
+    case 'A':
+        screen_.move_cursor(screen_.cursor_row - count_or_one(), screen_.cursor_column);
+        break;
     case 's':
         saved_row_ = screen_.cursor_row;
         saved_column_ = screen_.cursor_column;

@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
 }
 
-StreamDevice::StreamDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+StreamDevice::StreamDevice(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd) {
     signal(SIGPIPE, SIG_IGN);
 }
 
@@ -24,7 +25,8 @@ void StreamDevice::write_stream(std::string_view bytes) {
             pending_ += bytes;
             break;
         }
-        const std::size_t line = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+        const std::size_t line =
+            static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
         pending_.append(bytes.data(), line);
         pending_ += "\r\n";
         bytes.remove_prefix(line + 1);

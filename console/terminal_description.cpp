@@ -61,7 +61,7 @@ const std::vector<KeyCapability>& key_capabilities() {
             {"kf11", scan(133)}, {"kf12", scan(134)},
         };
         static const char* const function_keys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
-                                                     "kf6", "kf7", "kf8", "kf9", "kf10"};
+                                                    "kf6", "kf7", "kf8", "kf9", "kf10"};
         for (int key = 0; key < 10; ++key) table.push_back({function_keys[key], scan(59 + key)});
         return table;
     }();
@@ -89,8 +89,8 @@ bool cup_is_ansi(const std::string& cup) {
     if (cup.empty()) return false;
     for (const auto& [row, column] : {std::pair{0, 0}, std::pair{12, 7}, std::pair{199, 599}}) {
         const char* text = tiparm(cup.c_str(), row, column);
-        if (text == nullptr ||
-            std::string_view(text) != "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H") {
+        if (text == nullptr || std::string_view(text) != "\x1B[" + std::to_string(row + 1) + ";" +
+                                                             std::to_string(column + 1) + "H") {
             return false;
         }
     }
@@ -129,25 +129,28 @@ std::string TerminalDescription::colour_sequence(const std::string& capability, 
     return padded(tiparm(capability.c_str(), number));
 }
 
-std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal) {
+std::optional<TerminalDescription> describe_terminal(const char* term, int fd,
+                                                     std::string& refusal) {
     TerminalDescription terminal;
     if (term != nullptr && *term != '\0' && load_entry(term, fd)) {
         terminal.name = term;
     } else if (load_entry(FALLBACK_ENTRY, fd)) {
         terminal.name = FALLBACK_ENTRY;
         terminal.fallback_note =
-            (term == nullptr || *term == '\0' ? std::string("linkpaper: TERM is not set")
-                                              : "linkpaper: no terminfo entry for TERM \"" + std::string(term) + "\"") +
+            (term == nullptr || *term == '\0'
+                 ? std::string("linkpaper: TERM is not set")
+                 : "linkpaper: no terminfo entry for TERM \"" + std::string(term) + "\"") +
             "; drew for \"" + FALLBACK_ENTRY + "\"\n";
     } else {
-        refusal = "linkpaper: no terminfo entry for \"" + std::string(term ? term : "") + "\" nor \"" +
-                  FALLBACK_ENTRY + "\"";
+        refusal = "linkpaper: no terminfo entry for \"" + std::string(term ? term : "") +
+                  "\" nor \"" + FALLBACK_ENTRY + "\"";
         return std::nullopt;
     }
     terminal.move_format = raw_capability("cup");
     terminal.clear = padded_capability("clear");
     if (terminal.move_format.empty() || terminal.clear.empty()) {
-        refusal = "linkpaper: the terminal \"" + terminal.name + "\" cannot move the cursor or clear the screen";
+        refusal = "linkpaper: the terminal \"" + terminal.name +
+                  "\" cannot move the cursor or clear the screen";
         return std::nullopt;
     }
     terminal.ansi_cursor_address = cup_is_ansi(terminal.move_format);
@@ -165,13 +168,15 @@ std::optional<TerminalDescription> describe_terminal(const char* term, int fd, s
     terminal.foreground_format = raw_capability("setaf");
     terminal.background_format = raw_capability("setab");
     const int colours = tigetnum(const_cast<char*>("colors"));
-    terminal.colour = colours >= 8 && !terminal.foreground_format.empty() && !terminal.background_format.empty();
+    terminal.colour =
+        colours >= 8 && !terminal.foreground_format.empty() && !terminal.background_format.empty();
     if (colours >= 256) {
         terminal.depth = ColourDepth::XTERM_256;
     } else if (colours >= 16) {
         terminal.depth = ColourDepth::SIXTEEN;
     }
-    if (terminal.colour && takes_truecolor(std::getenv("COLORTERM"))) terminal.depth = ColourDepth::TRUECOLOR;
+    if (terminal.colour && takes_truecolor(std::getenv("COLORTERM")))
+        terminal.depth = ColourDepth::TRUECOLOR;
     terminal.back_colour_erase = flag("bce");
     terminal.last_cell_safe = flag("xenl");
     terminal.keys = entry_keys();

@@ -45,4 +45,5 @@ struct TerminalDescription {
 // Reads the entry named `term` (TERM's value, or null when unset), set up for output on `fd`.
 // An unset or unknown TERM falls back to a widely compatible entry. Nothing when the
 // terminal cannot address the cursor or clear the screen: `refusal` then says why.
-std::optional<TerminalDescription> describe_terminal(const char* term, int fd, std::string& refusal);
+std::optional<TerminalDescription> describe_terminal(const char* term, int fd,
+                                                     std::string& refusal);

@@ -37,14 +37,16 @@ TerminalHandover handover_of(const TerminalDescription& terminal, int modes_fd) 
         handover.fd = -1;
     }
     handover.take = terminal.enter_alternate + terminal.keypad_on;
-    handover.give_back = terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
+    handover.give_back =
+        terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
     handover.note = terminal.fallback_note;
     return handover;
 }
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd, Keys keys)
+TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd,
+                               Keys keys)
     : terminal_(terminal),
       input_fd_(input_fd),
       key_source_(keys),
@@ -52,7 +54,8 @@ TerminalDevice::TerminalDevice(const TerminalDescription& terminal, int input_fd
       frames_(terminal),
       decoder_(terminal.keys, terminal.unicode),
       output_fd_(output_fd) {
-    take_terminal_signals(handover_of(terminal, keys == Keys::FROM_TERMINAL ? input_fd : output_fd));
+    take_terminal_signals(
+        handover_of(terminal, keys == Keys::FROM_TERMINAL ? input_fd : output_fd));
     take_terminal();
     read_size();
 }
@@ -73,14 +76,17 @@ void TerminalDevice::read_size() {
 bool TerminalDevice::too_small() const { return rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS; }
 
 void TerminalDevice::draw_size_notice() {
-    std::string out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.hide_cursor;
+    std::string out =
+        frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.hide_cursor;
     const std::string notice[] = {
         "LinkPaper Magazine needs a terminal of 80 x 25.",
-        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ": please make it larger.",
+        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+            ": please make it larger.",
     };
     for (int i = 0; i < 2; ++i) {
         const int length = static_cast<int>(notice[i].size());
-        frames_.append_cursor_move(out, std::max(rows_ / 2 - 1 + i, 0), length < columns_ ? (columns_ - length) / 2 : 0);
+        frames_.append_cursor_move(out, std::max(rows_ / 2 - 1 + i, 0),
+                                   length < columns_ ? (columns_ - length) / 2 : 0);
         out += notice[i].substr(0, static_cast<std::size_t>(std::max(columns_ - 1, 0)));
     }
     output_.send(out);
@@ -96,7 +102,9 @@ void TerminalDevice::draw(const TextScreen& screen) {
     // One buffer for every frame: a page turn allocates nothing.
     std::string& out = frame_bytes_;
     out.clear();
-    if (!shown_valid_) out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.show_cursor;
+    if (!shown_valid_)
+        out = frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear +
+              terminal_.show_cursor;
     // After a clear the terminal shows what a fresh text screen holds: blanks on black.
     static const TextScreen cleared;
     frames_.append_frame(out, shown_valid_ ? &shown_ : &cleared, screen, rows_, columns_);
@@ -116,13 +124,15 @@ void TerminalDevice::take_notes() {
 }
 
 void TerminalDevice::end_of_input() {
-    if (key_source_ == Keys::FROM_TERMINAL) raise(SIGHUP);  // the terminal has gone: end as a hang-up
-    end_program(0);  // the end of the key bytes, or a hang-up that is ignored
+    if (key_source_ == Keys::FROM_TERMINAL)
+        raise(SIGHUP);  // the terminal has gone: end as a hang-up
+    end_program(0);     // the end of the key bytes, or a hang-up that is ignored
 }
 
 int TerminalDevice::sequence_wait_ms() const {
     if (!decoder_.waiting()) return -1;
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input_);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - last_input_);
     return std::max(0, KEY_SEQUENCE_DELAY_MS - static_cast<int>(waited.count()));
 }
 
@@ -134,7 +144,8 @@ void TerminalDevice::take_expired_sequence() {
 // Waits up to `timeout_ms` (-1: for ever) for a signal's note or, when `with_keys`, input;
 // then takes what came, with one poll for both.
 void TerminalDevice::take_arrivals(int timeout_ms, bool with_keys) {
-    pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0}, {with_keys ? input_fd_ : -1, POLLIN, 0}};
+    pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0},
+                       {with_keys ? input_fd_ : -1, POLLIN, 0}};
     if (poll(waits, 2, timeout_ms) < 0 && errno != EINTR) end_of_input();
     if (waits[0].revents) take_notes();
     if (waits[1].revents) take_input(waits[1].revents);

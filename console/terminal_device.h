@@ -63,7 +63,7 @@ private:
     TextScreen shown_;
     std::string frame_bytes_;
     bool shown_valid_ = false;
-    bool picture_stale_ = true;  // a resize or a resume since the last picture
+    bool picture_stale_ = true;    // a resize or a resume since the last picture
     bool arrivals_taken_ = false;  // key_ready has just looked for what arrived
     std::optional<LinePacer> pacer_;
     int output_fd_;

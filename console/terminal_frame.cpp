@@ -20,13 +20,16 @@ constexpr int BLACK_BACKGROUND = 0;
 
 // A cell an erase in this background shows the same: a blank on that background.
 bool erasable(const Cell& cell, int background) {
-    return (cell.character == ' ' || cell.character == 0) && background_of(cell.attribute) == background;
+    return (cell.character == ' ' || cell.character == 0) &&
+           background_of(cell.attribute) == background;
 }
 
 // An ANSI attribute sequence alone: ESC [, parameters, m.
 bool plain_rendition(std::string_view sequence) {
-    if (sequence.size() < 3 || !sequence.starts_with("\x1B[") || sequence.back() != 'm') return false;
-    return sequence.substr(2, sequence.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
+    if (sequence.size() < 3 || !sequence.starts_with("\x1B[") || sequence.back() != 'm')
+        return false;
+    return sequence.substr(2, sequence.size() - 3).find_first_not_of("0123456789;") ==
+           std::string_view::npos;
 }
 
 // Appends an attribute sequence to the ones of one change (from `change_start` in `out`), joined
@@ -35,7 +38,8 @@ bool plain_rendition(std::string_view sequence) {
 void append_rendition(std::string& out, std::size_t change_start, const std::string& sequence) {
     const std::string_view change = std::string_view(out).substr(change_start);
     const std::size_t last = change.rfind('\x1B');
-    if (last != std::string_view::npos && plain_rendition(change.substr(last)) && plain_rendition(sequence)) {
+    if (last != std::string_view::npos && plain_rendition(change.substr(last)) &&
+        plain_rendition(sequence)) {
         out.back() = ';';
         out.append(sequence, 2);
         return;
@@ -47,7 +51,8 @@ inline bool blank(const Cell& cell) { return cell.character == ' ' || cell.chara
 
 // Two blanks look the same on the same background (and blink), whatever their foreground.
 inline bool looks_same(const Cell& a, const Cell& b) {
-    return a == b || (blank(a) && blank(b) && ((a.attribute ^ b.attribute) & (BACKGROUND_BITS | BLINK_BIT)) == 0);
+    return a == b || (blank(a) && blank(b) &&
+                      ((a.attribute ^ b.attribute) & (BACKGROUND_BITS | BLINK_BIT)) == 0);
 }
 
 inline bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
@@ -87,22 +92,27 @@ FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(termin
         }
         const int number = terminal_colour(colour, terminal.depth);
         foregrounds_[colour] = terminal.colour_sequence(terminal.foreground_format, number);
-        if (colour < 8) backgrounds_[colour] = terminal.colour_sequence(terminal.background_format, number);
+        if (colour < 8)
+            backgrounds_[colour] = terminal.colour_sequence(terminal.background_format, number);
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<std::uint8_t>(byte);
-        const std::string bytes = terminal.unicode ? std::string(cp437::to_utf8(glyph)) : std::string(1, cp437::to_ascii(glyph));
+        const std::string bytes = terminal.unicode ? std::string(cp437::to_utf8(glyph))
+                                                   : std::string(1, cp437::to_ascii(glyph));
         Glyph& entry = glyphs_[byte];
         entry.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof entry.bytes));
         std::memcpy(entry.bytes, bytes.data(), entry.size);
     }
 }
 
-bool FrameWriter::bold(int attribute) const { return terminal_.depth == ColourDepth::EIGHT && is_bright(attribute); }
+bool FrameWriter::bold(int attribute) const {
+    return terminal_.depth == ColourDepth::EIGHT && is_bright(attribute);
+}
 
 int FrameWriter::shown_foreground(int attribute) const {
     // With 8 colours bright is bold: the colour itself is the low three bits.
-    return terminal_.depth == ColourDepth::EIGHT ? attribute & BASE_COLOUR_BITS : foreground_of(attribute);
+    return terminal_.depth == ColourDepth::EIGHT ? attribute & BASE_COLOUR_BITS
+                                                 : foreground_of(attribute);
 }
 
 void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
@@ -118,8 +128,10 @@ void FrameWriter::append_attribute_change(std::string& out, int from, int to) co
     } else {
         if (blinks(to) && !blinks(from)) append_rendition(out, start, terminal_.blink);
         if (bold(to) && !bold(from)) append_rendition(out, start, terminal_.bold);
-        if (shown_foreground(to) != shown_foreground(from)) append_rendition(out, start, foregrounds_[shown_foreground(to)]);
-        if (background_of(to) != background_of(from)) append_rendition(out, start, backgrounds_[background_of(to)]);
+        if (shown_foreground(to) != shown_foreground(from))
+            append_rendition(out, start, foregrounds_[shown_foreground(to)]);
+        if (background_of(to) != background_of(from))
+            append_rendition(out, start, backgrounds_[background_of(to)]);
     }
 }
 
@@ -135,8 +147,8 @@ std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
     return out;
 }
 
-void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
-                               int width) const {
+void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted,
+                               int height, int width) const {
     const std::size_t start = out.size();
     append_changes(out, shown, wanted, height, width, -1);
     // A page that replaces most of the picture can be cheaper drawn again on a cleared screen,
@@ -145,7 +157,8 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     if (shown == nullptr) return;
     std::size_t needed = 0;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) needed += !erasable(wanted.at(row, column), BLACK_BACKGROUND);
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
+            needed += !erasable(wanted.at(row, column), BLACK_BACKGROUND);
     }
     if (out.size() - start <= needed + needed / 4) return;
     // The other way is written after the first, and the longer of the two dropped.
@@ -161,8 +174,9 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     }
 }
 
-void FrameWriter::append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
-                                 int width, int attribute) const {
+void FrameWriter::append_changes(std::string& out, const TextScreen* shown,
+                                 const TextScreen& wanted, int height, int width,
+                                 int attribute) const {
     const int top = (height - SCREEN_ROWS) / 2;
     const int left = (width - SCREEN_COLUMNS) / 2;
     TerminalCursor cursor;
@@ -185,7 +199,8 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
     }
     for (int row = 1; row < blank_from; ++row) {
         // Most rows of a page turn that do not change are the same to the byte: one compare.
-        if (shown != nullptr && std::memcmp(&shown->at(row, 1), &wanted.at(row, 1), SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+        if (shown != nullptr && std::memcmp(&shown->at(row, 1), &wanted.at(row, 1),
+                                            SCREEN_COLUMNS * sizeof(Cell)) == 0) {
             continue;
         }
         // The blank end of the row, erased with one sequence when the background is black.
@@ -206,7 +221,8 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
                 gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
                 if (gap > LONGEST_GAP_RESENT) break;
                 const Cell& cell = wanted.at(row, column);
-                append_attribute(out, attribute, attribute_for(attribute, cell.attribute, blank(cell)));
+                append_attribute(out, attribute,
+                                 attribute_for(attribute, cell.attribute, blank(cell)));
                 const Glyph& glyph = glyphs_[cell.character];
                 // Most glyphs are one byte: the short way into the string.
                 if (glyph.size == 1) {
@@ -218,11 +234,15 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
             }
         }
         bool tail_changed = false;
-        for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at) tail_changed = !same_cell(shown, wanted, row, at);
+        for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at)
+            tail_changed = !same_cell(shown, wanted, row, at);
         if (tail_changed) {
-            // An erase paints the current background, and blink on some consoles: both as the blanks have them.
+            // An erase paints the current background, and blink on some consoles: both as the
+            // blanks have them.
             move_to(top + row - 1, left + tail - 1);
-            append_attribute(out, attribute, attribute_for(attribute, without_blink(wanted.at(row, tail).attribute), true));
+            append_attribute(
+                out, attribute,
+                attribute_for(attribute, without_blink(wanted.at(row, tail).attribute), true));
             out += erase_line_;
         }
     }
@@ -234,7 +254,9 @@ void FrameWriter::append_changes(std::string& out, const TextScreen* shown, cons
     }
     if (below_changed) {
         move_to(top + blank_from - 1, 0);
-        append_attribute(out, attribute, attribute_for(attribute, without_blink(wanted.at(blank_from, 1).attribute), true));
+        append_attribute(
+            out, attribute,
+            attribute_for(attribute, without_blink(wanted.at(blank_from, 1).attribute), true));
         out += erase_below_;
     }
     move_to(top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);

@@ -15,20 +15,22 @@ public:
 
     // Appends what takes a terminal of `height` x `width` from `shown` (nothing known when
     // null) to `wanted`, centred in it, and leaves the cursor where the grid has it.
-    void append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height,
-                      int width) const;
+    void append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted,
+                      int height, int width) const;
 
     // The whole sequence that sets `attribute`, whatever was set before.
     std::string attribute_sequence(std::uint8_t attribute) const;
-    void append_cursor_move(std::string& out, int row, int column) const { terminal_.append_cursor_move(out, row, column); }
+    void append_cursor_move(std::string& out, int row, int column) const {
+        terminal_.append_cursor_move(out, row, column);
+    }
 
 private:
     bool bold(int attribute) const;
     int shown_foreground(int attribute) const;
     // The changed cells alone, from `shown` to `wanted`; `attribute` is the one the terminal
     // has set, -1 when unknown.
-    void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted, int height, int width,
-                        int attribute) const;
+    void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted,
+                        int height, int width, int attribute) const;
     // Only what differs between the two attributes; everything when `from` is unknown (-1).
     void append_attribute_change(std::string& out, int from, int to) const;
     void append_attribute(std::string& out, int& current, int wanted) const;

@@ -13,22 +13,46 @@ constexpr std::size_t LONGEST_SEQUENCE = 32;
 
 // The keys of a PC keyboard beyond the typing keys, and the scan code each gave alone and
 // with Shift, Ctrl or Alt (0: the BIOS gave nothing). Shift leaves the grey keys unchanged.
-enum PcKey { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, UP, DOWN, LEFT, RIGHT, HOME, END, PAGE_UP, PAGE_DOWN, INSERT, DELETE };
+enum PcKey {
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    UP,
+    DOWN,
+    LEFT,
+    RIGHT,
+    HOME,
+    END,
+    PAGE_UP,
+    PAGE_DOWN,
+    INSERT,
+    DELETE
+};
 struct ScanCodes {
     std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<ScanCodes, 22> SCAN_CODES = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155}, {77, 77, 116, 157},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155},   {77, 77, 116, 157},
+    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
     {82, 82, 146, 162}, {83, 83, 147, 163},
 }};
 
 // The scan codes of Alt with the letters A to Z, as the PC keyboard's rows lay them out.
-constexpr std::array<std::uint8_t, 26> ALT_LETTERS = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+constexpr std::array<std::uint8_t, 26> ALT_LETTERS = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                      36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                      31, 20, 22, 47, 17, 45, 21, 44};
 constexpr std::uint8_t ALT_ONE = 120;  // Alt-1 to Alt-9, then Alt-0, Alt-minus, Alt-equals
 constexpr std::uint8_t SHIFT_TAB = 15;
 constexpr std::uint8_t CTRL_AT = 3;
@@ -42,9 +66,10 @@ std::string pc_key(PcKey key, int modifier_parameter) {
     const int bits = modifier_parameter > 1 ? modifier_parameter - 1 : 0;
     if (bits & ~(SHIFT | ALT | CTRL | META)) return "";  // Super, Hyper, Caps Lock: no PC key
     const ScanCodes& codes = SCAN_CODES[key];
-    const std::uint8_t code = (bits & (ALT | META)) ? codes.alt : (bits & CTRL) ? codes.ctrl
-                              : (bits & SHIFT)     ? codes.shift
-                                                   : codes.plain;
+    const std::uint8_t code = (bits & (ALT | META)) ? codes.alt
+                              : (bits & CTRL)       ? codes.ctrl
+                              : (bits & SHIFT)      ? codes.shift
+                                                    : codes.plain;
     return code != 0 ? scan(code) : "";
 }
 
@@ -59,7 +84,9 @@ std::string alt_key(char byte) {
 }
 
 DecodedKey incomplete() { return DecodedKey{}; }
-DecodedKey complete(std::size_t length, std::string dos_key = "") { return DecodedKey{true, length, std::move(dos_key)}; }
+DecodedKey complete(std::size_t length, std::string dos_key = "") {
+    return DecodedKey{true, length, std::move(dos_key)};
+}
 
 bool is_final(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_parameter(char byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -82,7 +109,8 @@ std::optional<std::array<int, 2>> parameters(std::string_view text) {
         } else if (byte == ':') {
             in_sub_parameter = true;
         } else if (byte >= '0' && byte <= '9') {
-            if (!in_sub_parameter) value = std::min((value < 0 ? 0 : value) * 10 + (byte - '0'), 10000);
+            if (!in_sub_parameter)
+                value = std::min((value < 0 ? 0 : value) * 10 + (byte - '0'), 10000);
         } else {
             return std::nullopt;  // a private marker: mouse and report sequences
         }
@@ -93,14 +121,24 @@ std::optional<std::array<int, 2>> parameters(std::string_view text) {
 // ESC [ 1 ~ and friends: the VT220 editing keypad and function keys, with rxvt's endings.
 std::string numbered_key(int number, int modifier) {
     switch (number) {
-    case 1: case 7: return pc_key(HOME, modifier);
+    case 1:
+    case 7: return pc_key(HOME, modifier);
     case 2: return pc_key(INSERT, modifier);
     case 3: return pc_key(DELETE, modifier);
-    case 4: case 8: return pc_key(END, modifier);
+    case 4:
+    case 8: return pc_key(END, modifier);
     case 5: return pc_key(PAGE_UP, modifier);
     case 6: return pc_key(PAGE_DOWN, modifier);
-    case 11: case 12: case 13: case 14: case 15: return pc_key(static_cast<PcKey>(F1 + number - 11), modifier);
-    case 17: case 18: case 19: case 20: case 21: return pc_key(static_cast<PcKey>(F6 + number - 17), modifier);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return pc_key(static_cast<PcKey>(F1 + number - 11), modifier);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return pc_key(static_cast<PcKey>(F6 + number - 17), modifier);
     case 23: return pc_key(F11, modifier);
     case 24: return pc_key(F12, modifier);
     default: return "";  // F13 and up, paste brackets, keys no PC had
@@ -150,7 +188,8 @@ std::string ss3_key(std::string_view parameter_text, char final_byte) {
         if (!values) return "";
         modifier = (*values)[1] != 1 ? (*values)[1] : (*values)[0];  // "1;5P" or the old "5P"
     }
-    if (final_byte >= 'p' && final_byte <= 'y') return std::string(1, static_cast<char>('0' + final_byte - 'p'));
+    if (final_byte >= 'p' && final_byte <= 'y')
+        return std::string(1, static_cast<char>('0' + final_byte - 'p'));
     switch (final_byte) {
     case 'j': return "*";
     case 'k': return "+";
@@ -179,13 +218,17 @@ DecodedKey control_sequence(std::string_view bytes, std::size_t start, bool csi)
     if (!is_final(bytes[at])) return complete(at);
     if (at != parameters_end) return complete(at + 1);  // intermediates: no key sequence
     const std::string_view parameter_text = bytes.substr(start, parameters_end - start);
-    return complete(at + 1, csi ? csi_key(parameter_text, bytes[at]) : ss3_key(parameter_text, bytes[at]));
+    return complete(at + 1,
+                    csi ? csi_key(parameter_text, bytes[at]) : ss3_key(parameter_text, bytes[at]));
 }
 
 // One UTF-8 character at the front; its code page 437 byte when it has one above ASCII.
 DecodedKey utf8_character(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                               : lead >= 0xE0                ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
     if (length == 0 || lead > 0xF4) return complete(1);
     for (std::size_t at = 1; at < length; ++at) {
         if (at == bytes.size()) return incomplete();
@@ -203,7 +246,8 @@ DecodedKey plain_byte(std::string_view bytes, bool utf8) {
         if (utf8) return utf8_character(bytes);
         // Another 8-bit locale: read as Latin-1, the commonest.
         const auto glyph = cp437::from_unicode(byte);
-        return complete(1, glyph && *glyph >= 0x80 ? std::string(1, static_cast<char>(*glyph)) : "");
+        return complete(1,
+                        glyph && *glyph >= 0x80 ? std::string(1, static_cast<char>(*glyph)) : "");
     }
     if (byte == 0) return complete(1, scan(CTRL_AT));
     if (byte == '\n') return complete(1, "\r");
@@ -219,7 +263,8 @@ DecodedKey after_escape(std::string_view bytes, bool utf8) {
         if (bytes.size() == 2) return incomplete();
         if (bytes[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
             if (bytes.size() == 3) return incomplete();
-            if (bytes[3] >= 'A' && bytes[3] <= 'E') return complete(4, pc_key(static_cast<PcKey>(F1 + bytes[3] - 'A'), 1));
+            if (bytes[3] >= 'A' && bytes[3] <= 'E')
+                return complete(4, pc_key(static_cast<PcKey>(F1 + bytes[3] - 'A'), 1));
             return complete(is_final(bytes[3]) ? 4 : 3);
         }
         return control_sequence(bytes, 2, true);
@@ -260,7 +305,8 @@ std::string KeyDecoder::feed(std::uint8_t byte) {
         DecodedKey decoded = decode_key(pending_, entry_keys_, utf8_);
         if (!decoded.complete) {
             // Keeps swallowing an endless sequence up to its final byte, as one that is no key.
-            if (pending_.size() > LONGEST_SEQUENCE) pending_ = pending_.starts_with("\x1B[") ? "\x1B[?" : "";
+            if (pending_.size() > LONGEST_SEQUENCE)
+                pending_ = pending_.starts_with("\x1B[") ? "\x1B[?" : "";
             break;
         }
         key += decoded.dos_key;  // two keys only where an entry key's start turned out to be two

@@ -18,7 +18,8 @@ inline constexpr int KEY_SEQUENCE_DELAY_MS = 100;
 
 class KeyDecoder {
 public:
-    KeyDecoder(std::vector<EntryKey> entry_keys, bool utf8) : entry_keys_(std::move(entry_keys)), utf8_(utf8) {}
+    KeyDecoder(std::vector<EntryKey> entry_keys, bool utf8)
+        : entry_keys_(std::move(entry_keys)), utf8_(utf8) {}
 
     // Takes one byte. Returns the DOS key it completes, empty when none: a sequence that is
     // no PC key is swallowed whole. (Two keys only where the start of an entry's key string
@@ -38,7 +39,7 @@ private:
 
 // What a sequence of bytes from the front of a terminal's input is.
 struct DecodedKey {
-    bool complete = false;  // false: more bytes are needed
+    bool complete = false;   // false: more bytes are needed
     std::size_t length = 0;  // bytes it takes from the front
     std::string dos_key;     // empty: no PC key
 };

@@ -11,7 +11,6 @@ constexpr std::array<std::uint32_t, 16> VGA_PALETTE = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-
 constexpr std::array<int, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
 std::uint32_t xterm_rgb(int colour) {
@@ -20,14 +19,15 @@ std::uint32_t xterm_rgb(int colour) {
         return grey << 16 | grey << 8 | grey;
     }
     const int cube = colour - 16;
-    return static_cast<std::uint32_t>(CUBE_LEVELS[cube / 36] << 16 | CUBE_LEVELS[cube / 6 % 6] << 8 |
-                                      CUBE_LEVELS[cube % 6]);
+    return static_cast<std::uint32_t>(CUBE_LEVELS[cube / 36] << 16 |
+                                      CUBE_LEVELS[cube / 6 % 6] << 8 | CUBE_LEVELS[cube % 6]);
 }
 
 long distance(std::uint32_t a, std::uint32_t b) {
     long total = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const long difference = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+        const long difference =
+            static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
         total += difference * difference;
     }
     return total;
@@ -50,16 +50,15 @@ int terminal_colour(int pc_colour, ColourDepth depth) {
     case ColourDepth::XTERM_256: {
         static const std::array<int, 16> nearest = [] {
             std::array<int, 16> colours{};
-            for (int colour = 0; colour < 16; ++colour) colours[colour] = nearest_xterm256(VGA_PALETTE[colour]);
+            for (int colour = 0; colour < 16; ++colour)
+                colours[colour] = nearest_xterm256(VGA_PALETTE[colour]);
             return colours;
         }();
         return nearest[pc_colour & 15];
     }
-    case ColourDepth::SIXTEEN:
-        return sgr_colour_of(pc_colour) + (pc_colour & BRIGHT_BIT);
+    case ColourDepth::SIXTEEN: return sgr_colour_of(pc_colour) + (pc_colour & BRIGHT_BIT);
     case ColourDepth::EIGHT:
-    case ColourDepth::TRUECOLOR:
-        break;
+    case ColourDepth::TRUECOLOR: break;
     }
     return sgr_colour_of(pc_colour);
 }

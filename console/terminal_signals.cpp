@@ -26,7 +26,8 @@ termios original_modes;
 termios program_modes;
 Bytes take_bytes, give_back_bytes, note_bytes;
 volatile sig_atomic_t note_said = 0;
-// Cleared as the program gives the terminal back for good, so that a late SIGCONT cannot take it again.
+// Cleared as the program gives the terminal back for good, so that a late SIGCONT cannot take it
+// again.
 volatile sig_atomic_t program_owns_terminal = 0;
 
 int note_pipe[2] = {-1, -1};
@@ -35,9 +36,10 @@ struct sigaction previous_actions[NSIG];
 bool installed[NSIG];
 
 // Everything whose default action ends the process; the real-time signals are added below.
-constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-                                  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 constexpr int FAULTS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 // The crash handlers' own stack, so that a stack overflow can still give the terminal back.
@@ -223,7 +225,8 @@ void take_terminal() {
 void give_terminal_back() {
     if (terminal_fd < 0) return;
     program_owns_terminal = 0;
-    write_all(terminal_fd, std::string_view(give_back_bytes.data, give_back_bytes.size), WhenFull::GIVE_UP);
+    write_all(terminal_fd, std::string_view(give_back_bytes.data, give_back_bytes.size),
+              WhenFull::GIVE_UP);
     tcsetattr(terminal_fd, TCSADRAIN, &original_modes);
     say_note_once();
 }
@@ -236,7 +239,8 @@ void take_terminal_signals(const TerminalHandover& handover) {
     give_back_bytes.set(handover.give_back);
     note_bytes.set(handover.note);
     note_said = 0;
-    if (note_pipe[0] < 0 && pipe2(note_pipe, O_NONBLOCK | O_CLOEXEC) != 0) note_pipe[0] = note_pipe[1] = -1;
+    if (note_pipe[0] < 0 && pipe2(note_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        note_pipe[0] = note_pipe[1] = -1;
     use_alternate_stack();
     for (int number : ENDING_SIGNALS) {
         if (!ignored_at_start(number)) install(number, end_with_signal);

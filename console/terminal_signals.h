@@ -10,12 +10,12 @@
 #include <string>
 
 struct TerminalHandover {
-    int fd = -1;                // the terminal whose modes and screen are taken
-    termios original_modes{};   // as the reader found them
+    int fd = -1;               // the terminal whose modes and screen are taken
+    termios original_modes{};  // as the reader found them
     termios program_modes{};
-    std::string take;           // alternate screen, keypad mode
-    std::string give_back;      // the reverse, colours reset, cursor shown
-    std::string note;           // said on standard error once, after the terminal is given back
+    std::string take;       // alternate screen, keypad mode
+    std::string give_back;  // the reverse, colours reset, cursor shown
+    std::string note;       // said on standard error once, after the terminal is given back
 };
 
 // Installs the handlers, leaving alone every signal that was ignored when the program started.

@@ -12,7 +12,8 @@ void TextScreen::fill(const Rect& area, std::uint8_t attribute) {
     // two-byte cells.
     Cell* const first = &at(area.top, area.left);
     for (int column = 0; column < area.width(); ++column) first[column] = Cell{' ', attribute};
-    for (int row = area.top + 1; row <= area.bottom; ++row) std::copy(first, first + area.width(), &at(row, area.left));
+    for (int row = area.top + 1; row <= area.bottom; ++row)
+        std::copy(first, first + area.width(), &at(row, area.left));
 }
 
 void TextScreen::scroll_up(const Rect& area, std::uint8_t attribute) {

@@ -23,8 +23,8 @@ struct Rect {
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
     bool fits_screen() const {
-        return 1 <= left && left <= right && right <= SCREEN_COLUMNS && 1 <= top &&
-               top <= bottom && bottom <= SCREEN_ROWS;
+        return 1 <= left && left <= right && right <= SCREEN_COLUMNS && 1 <= top && top <= bottom &&
+               bottom <= SCREEN_ROWS;
     }
 };
 

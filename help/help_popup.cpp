@@ -19,13 +19,16 @@ void show_help_box(int type) {
     console_set_foreground(BLACK);
     console_set_background(CYAN);
     CellBuffer saved = console_obtain_buffer(cell_bytes(HELP_BOX));
-    if (saved) console_save_rect(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom, saved);
+    if (saved)
+        console_save_rect(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom, saved);
     console_window(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom);
     // The text fills rows 4-20 exactly; row 21 keeps what it showed.
-    console_write(std::string_view(type == HELP_PAGE_ONE ? HELP_TEXT_PAGE_ONE : HELP_TEXT_READING, HELP_TEXT_SIZE));
+    console_write(std::string_view(type == HELP_PAGE_ONE ? HELP_TEXT_PAGE_ONE : HELP_TEXT_READING,
+                                   HELP_TEXT_SIZE));
     console_read_key();
     // Without a buffer the box stays until the caller's next screen is drawn over it.
-    if (saved) console_restore_rect(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom, saved);
+    if (saved)
+        console_restore_rect(HELP_BOX.left, HELP_BOX.top, HELP_BOX.right, HELP_BOX.bottom, saved);
     console_window(WHOLE_SCREEN.left, WHOLE_SCREEN.top, WHOLE_SCREEN.right, WHOLE_SCREEN.bottom);
 }
 

@@ -25,13 +25,17 @@ static_assert(std::size(n_pressrack_news::pages) == PRESSRACK_NEWS_PAGE_COUNT);
 
 MenuItem article(char key, const Article& target) { return {key, ITEM_ARTICLE, &target}; }
 MenuItem single_screen(char key, Screen target) { return {key, ITEM_SCREEN, nullptr, target}; }
-MenuItem submenu(char key, const Section& target) { return {key, ITEM_SUBMENU, nullptr, nullptr, &target}; }
+MenuItem submenu(char key, const Section& target) {
+    return {key, ITEM_SUBMENU, nullptr, nullptr, &target};
+}
 
 template <std::size_t N>
 Section menu_section(char key, Screen menu, const MenuItem (&items)[N]) {
     return {key, menu, items, static_cast<int>(N)};
 }
-Section fixed_section(char key, const Article& target) { return {key, nullptr, nullptr, 0, &target}; }
+Section fixed_section(char key, const Article& target) {
+    return {key, nullptr, nullptr, 0, &target};
+}
 
 const MenuItem GALLERY_ITEMS[] = {
     single_screen('A', f_gallery::a_screen), single_screen('B', f_gallery::b_screen),
@@ -40,35 +44,39 @@ const MenuItem GALLERY_ITEMS[] = {
 };
 const Section GALLERY = menu_section(0, f_gallery::menu_screen, GALLERY_ITEMS);
 
-const MenuItem EDITORS_CORNER[] = {
-    article('A', e_editors_corner::a_article), article('B', e_editors_corner::b_article)};
-const MenuItem VIEWS_AND_NEWS[] = {
-    article('A', v_views_and_news::a_article), article('B', v_views_and_news::b_article),
-    article('C', v_views_and_news::c_article)};
-const MenuItem WRITERS_BLOCK[] = {
-    article('A', w_writers_block::a_article), article('B', w_writers_block::b_article),
-    article('C', w_writers_block::c_article)};
-const MenuItem FILLERS[] = {
-    submenu('A', GALLERY), article('B', f_fillers::b_article), article('C', f_fillers::c_article),
-    article('D', f_fillers::d_article), article('E', f_fillers::e_article)};
+const MenuItem EDITORS_CORNER[] = {article('A', e_editors_corner::a_article),
+                                   article('B', e_editors_corner::b_article)};
+const MenuItem VIEWS_AND_NEWS[] = {article('A', v_views_and_news::a_article),
+                                   article('B', v_views_and_news::b_article),
+                                   article('C', v_views_and_news::c_article)};
+const MenuItem WRITERS_BLOCK[] = {article('A', w_writers_block::a_article),
+                                  article('B', w_writers_block::b_article),
+                                  article('C', w_writers_block::c_article)};
+const MenuItem FILLERS[] = {submenu('A', GALLERY), article('B', f_fillers::b_article),
+                            article('C', f_fillers::c_article), article('D', f_fillers::d_article),
+                            article('E', f_fillers::e_article)};
 // D is not on the menu screen, but it opens all the same.
 const MenuItem ROUNDABOUT_THE_CPU[] = {
     article('A', r_roundabout_the_cpu::a_article), article('B', r_roundabout_the_cpu::b_article),
     article('C', r_roundabout_the_cpu::c_article), article('D', r_roundabout_the_cpu::d_article)};
-const MenuItem HUMOR_AND_FUN[] = {
-    article('A', h_humor_and_fun::a_article), article('B', h_humor_and_fun::b_article),
-    article('C', h_humor_and_fun::c_article)};
+const MenuItem HUMOR_AND_FUN[] = {article('A', h_humor_and_fun::a_article),
+                                  article('B', h_humor_and_fun::b_article),
+                                  article('C', h_humor_and_fun::c_article)};
 // C, D and E are not on the menu screen: three copies of the same notice, each its own article.
 const MenuItem SOFTWARE_REVIEWS[] = {
     article('A', s_software_reviews::a_article), article('B', s_software_reviews::b_article),
     article('C', s_software_reviews::c_article), article('D', s_software_reviews::d_article),
     article('E', s_software_reviews::e_article), article('F', s_software_reviews::f_article)};
-const MenuItem BBS_PRESSRACK_ADS[] = {
-    single_screen('A', b_bbs_pressrack_ads::a_screen), single_screen('B', b_bbs_pressrack_ads::b_screen),
-    single_screen('C', b_bbs_pressrack_ads::c_screen), single_screen('D', b_bbs_pressrack_ads::d_screen),
-    single_screen('E', b_bbs_pressrack_ads::e_screen), single_screen('F', b_bbs_pressrack_ads::f_screen),
-    single_screen('G', b_bbs_pressrack_ads::g_screen), single_screen('H', b_bbs_pressrack_ads::h_screen),
-    single_screen('J', b_bbs_pressrack_ads::j_screen), single_screen('K', b_bbs_pressrack_ads::k_screen)};
+const MenuItem BBS_PRESSRACK_ADS[] = {single_screen('A', b_bbs_pressrack_ads::a_screen),
+                                      single_screen('B', b_bbs_pressrack_ads::b_screen),
+                                      single_screen('C', b_bbs_pressrack_ads::c_screen),
+                                      single_screen('D', b_bbs_pressrack_ads::d_screen),
+                                      single_screen('E', b_bbs_pressrack_ads::e_screen),
+                                      single_screen('F', b_bbs_pressrack_ads::f_screen),
+                                      single_screen('G', b_bbs_pressrack_ads::g_screen),
+                                      single_screen('H', b_bbs_pressrack_ads::h_screen),
+                                      single_screen('J', b_bbs_pressrack_ads::j_screen),
+                                      single_screen('K', b_bbs_pressrack_ads::k_screen)};
 
 const Section SECTIONS[] = {
     fixed_section('A', announcements_article),
@@ -83,7 +91,9 @@ const Section SECTIONS[] = {
     menu_section('B', b_bbs_pressrack_ads::menu_screen, BBS_PRESSRACK_ADS),
 };
 
-char upper(std::uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key); }
+char upper(std::uint8_t key) {
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key);
+}
 
 }  // namespace
 
@@ -113,16 +123,19 @@ std::string lower(char key) { return std::string(1, static_cast<char>(key - 'A' 
 
 std::string page_number(int page) { return (page < 9 ? "0" : "") + std::to_string(page + 1); }
 
-void add_menu(std::vector<CatalogueScreen>& screens, const Section& section, const std::string& prefix) {
+void add_menu(std::vector<CatalogueScreen>& screens, const Section& section,
+              const std::string& prefix) {
     screens.push_back({prefix + "_menu", section.menu_screen, ScreenRole::MENU});
     for (int i = 0; i < section.item_count; ++i) {
         const MenuItem& item = section.items[i];
         const std::string name = prefix + "_" + lower(item.key);
-        if (item.kind == ITEM_SCREEN) screens.push_back({name, item.screen, ScreenRole::SINGLE_SCREEN});
+        if (item.kind == ITEM_SCREEN)
+            screens.push_back({name, item.screen, ScreenRole::SINGLE_SCREEN});
         if (item.kind == ITEM_SUBMENU) add_menu(screens, *item.submenu, "gallery");
         if (item.kind != ITEM_ARTICLE) continue;
         for (int page = 0; page < item.article->page_count; ++page) {
-            screens.push_back({name + "_" + page_number(page), item.article->pages[page], ScreenRole::ARTICLE_PAGE, page});
+            screens.push_back({name + "_" + page_number(page), item.article->pages[page],
+                               ScreenRole::ARTICLE_PAGE, page});
         }
     }
 }

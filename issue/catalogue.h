@@ -24,7 +24,15 @@ const Section* find_section(std::uint8_t key);
 const MenuItem* find_item(const Section& section, std::uint8_t key);
 
 // Every screen the program writes, in catalogue order, with what it is and a name for it.
-enum class ScreenRole { TITLE, PAGE_ONE, MENU, ARTICLE_PAGE, FIXED_ARTICLE_PAGE, SINGLE_SCREEN, CLOSING };
+enum class ScreenRole {
+    TITLE,
+    PAGE_ONE,
+    MENU,
+    ARTICLE_PAGE,
+    FIXED_ARTICLE_PAGE,
+    SINGLE_SCREEN,
+    CLOSING
+};
 struct CatalogueScreen {
     std::string name;  // e.g. "page_one", "s_menu", "s_a_03", "gallery_c"
     Screen screen;

@@ -30,7 +30,8 @@ std::string trimmed(std::string_view text) {
 }
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -88,32 +89,39 @@ std::vector<Segment> drawn_segments(std::string_view utf8) {
 
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
-void check_banned(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+void check_banned(const Segment& segment, const HouseStyle& style,
+                  std::vector<SourceFault>& faults) {
     const std::string text = lower(segment.text);
     for (const std::string& form : style.banned) {
-        for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + 1)) {
+        for (std::size_t at = text.find(form); at != std::string::npos;
+             at = text.find(form, at + 1)) {
             const bool starts = at == 0 || !is_word_char(text[at - 1]);
             const std::size_t end = at + form.size();
             const bool ends = end == text.size() || !is_word_char(text[end]);
             if (starts && ends) {
                 const Position where = segment.positions[at];
-                faults.push_back({where.line, where.column, "\"" + segment.text.substr(at, form.size()) +
-                                                                "\" is on the style sheet's banned list"});
+                faults.push_back({where.line, where.column,
+                                  "\"" + segment.text.substr(at, form.size()) +
+                                      "\" is on the style sheet's banned list"});
             }
         }
     }
 }
 
 bool is_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // Every 555 number, "(804) 555-0187", "804-555-0187", "1-800-555-0163" or a bare "555-0122",
 // written as "804-555-0187" or "555-0122"; anything else on the sheet's list is a slip.
-void check_numbers(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+void check_numbers(const Segment& segment, const HouseStyle& style,
+                   std::vector<SourceFault>& faults) {
     const std::string& text = segment.text;
-    for (std::size_t at = text.find("555-"); at != std::string::npos; at = text.find("555-", at + 1)) {
-        if ((at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) || !is_digits(text.substr(at + 4, 4)) ||
+    for (std::size_t at = text.find("555-"); at != std::string::npos;
+         at = text.find("555-", at + 1)) {
+        if ((at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) ||
+            !is_digits(text.substr(at + 4, 4)) ||
             (at + 8 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 8])))) {
             continue;
         }
@@ -121,21 +129,26 @@ void check_numbers(const Segment& segment, const HouseStyle& style, std::vector<
         std::size_t start = at;
         if (at >= 4 && text[at - 1] == '-' && is_digits(text.substr(at - 4, 3))) {
             start = at - 4;
-        } else if (at >= 6 && text.compare(at - 6, 1, "(") == 0 && text.compare(at - 2, 2, ") ") == 0 &&
-                   is_digits(text.substr(at - 5, 3))) {
+        } else if (at >= 6 && text.compare(at - 6, 1, "(") == 0 &&
+                   text.compare(at - 2, 2, ") ") == 0 && is_digits(text.substr(at - 5, 3))) {
             start = at - 6;
-        } else if (at >= 5 && text[at - 5] == '(' && text[at - 1] == ')' && is_digits(text.substr(at - 4, 3))) {
+        } else if (at >= 5 && text[at - 5] == '(' && text[at - 1] == ')' &&
+                   is_digits(text.substr(at - 4, 3))) {
             start = at - 5;
         }
-        if (start != at) number = text.substr(text[start] == '(' ? start + 1 : start, 3) + "-" + number;
-        const bool known = std::any_of(style.numbers.begin(), style.numbers.end(), [&](const std::string& listed) {
-            return start != at ? listed == number
-                               : listed.size() >= number.size() &&
-                                     listed.compare(listed.size() - number.size(), number.size(), number) == 0;
-        });
+        if (start != at)
+            number = text.substr(text[start] == '(' ? start + 1 : start, 3) + "-" + number;
+        const bool known =
+            std::any_of(style.numbers.begin(), style.numbers.end(), [&](const std::string& listed) {
+                return start != at ? listed == number
+                                   : listed.size() >= number.size() &&
+                                         listed.compare(listed.size() - number.size(),
+                                                        number.size(), number) == 0;
+            });
         if (!known) {
             const Position where = segment.positions[start];
-            faults.push_back({where.line, where.column, number + " is not a number on the style sheet"});
+            faults.push_back(
+                {where.line, where.column, number + " is not a number on the style sheet"});
         }
     }
 }
@@ -189,7 +202,9 @@ Credit read_credit(const std::string& text, std::size_t at) {
     return credit;
 }
 
-bool dot_leader_at(const std::string& text, std::size_t at) { return text.compare(at, 3, " ..") == 0; }
+bool dot_leader_at(const std::string& text, std::size_t at) {
+    return text.compare(at, 3, " ..") == 0;
+}
 
 // The staff title written after a name ("Marla Quince, Editor in Chief", or a masthead's
 // "Marla Quince ...... Editor in Chief"), or "".
@@ -202,7 +217,8 @@ std::string title_after(const std::string& text, std::size_t at) {
     while (end < text.size() && text[end] != ',' && text[end] != '.' && text[end] != '\x01') ++end;
     const std::string words = trimmed(std::string_view(text).substr(at, end - at));
     for (std::string_view title : {"Editor in Chief"sv, "Editor"sv, "Publisher"sv}) {
-        if (words.size() >= title.size() && words.compare(words.size() - title.size(), title.size(), title) == 0) {
+        if (words.size() >= title.size() &&
+            words.compare(words.size() - title.size(), title.size(), title) == 0) {
             return words;
         }
     }
@@ -221,22 +237,24 @@ void check_credit(const Segment& segment, const Credit& credit, const HouseStyle
         if (style.roster.count(candidate)) name = candidate;
     }
     if (name.empty()) {
-        faults.push_back({where.line, where.column, "\"" + candidate + "\" is credited but not on the style sheet's roster"});
+        faults.push_back({where.line, where.column,
+                          "\"" + candidate + "\" is credited but not on the style sheet's roster"});
         return;
     }
     const std::string title = name == candidate ? title_after(segment.text, credit.end) : "";
     if (!title.empty() && style.roster.at(name).rfind(title, 0) != 0) {
-        faults.push_back({where.line, where.column, name + " signs as " + title + ", but the roster makes " +
-                                                        name + " " + style.roster.at(name)});
+        faults.push_back({where.line, where.column,
+                          name + " signs as " + title + ", but the roster makes " + name + " " +
+                              style.roster.at(name)});
     }
 }
 
 // Words before "by" or "of" that make what follows a credit: "a column by", "compiled by",
 // "the column of".
 bool is_credit_cue(std::string_view word) {
-    static constexpr std::string_view cues[] = {"column", "compiled", "told",   "chapters", "kept",
-                                                "set",    "written",  "drawn",  "serial",   "lesson",
-                                                "answered", "reviewed", "edited"};
+    static constexpr std::string_view cues[] = {
+        "column", "compiled", "told",   "chapters", "kept",     "set",   "written",
+        "drawn",  "serial",   "lesson", "answered", "reviewed", "edited"};
     return std::find(std::begin(cues), std::end(cues), word) != std::end(cues);
 }
 
@@ -244,7 +262,8 @@ bool is_sysop_cue(std::string_view word) {
     return word == "Sysop" || word == "SYSOP" || word == "sysop" || word == "SysOp";
 }
 
-void check_credits(const Segment& segment, const HouseStyle& style, std::vector<SourceFault>& faults) {
+void check_credits(const Segment& segment, const HouseStyle& style,
+                   std::vector<SourceFault>& faults) {
     const std::string& text = segment.text;
     std::size_t first = 0;
     while (first < text.size() && !is_word_char(text[first]) && text[first] != '-') ++first;
@@ -255,8 +274,9 @@ void check_credits(const Segment& segment, const HouseStyle& style, std::vector<
         }
     }
     // A masthead line: the name, a dot leader, a staff title.
-    if (const Credit staff = read_credit(text, first);
-        !staff.words.empty() && dot_leader_at(text, staff.end) && !title_after(text, staff.end).empty()) {
+    if (const Credit staff = read_credit(text, first); !staff.words.empty() &&
+                                                       dot_leader_at(text, staff.end) &&
+                                                       !title_after(text, staff.end).empty()) {
         check_credit(segment, staff, style, faults);
     }
     for (std::size_t at = first; at < text.size(); ++at) {
@@ -289,7 +309,8 @@ HouseStyle read_house_style(std::string_view style_sheet) {
     for (std::string_view line : block_lines(style_sheet, "roster")) {
         const std::size_t bar = line.find('|');
         const std::size_t second = bar == std::string_view::npos ? bar : line.find('|', bar + 1);
-        const std::string role = bar == std::string_view::npos ? "" : trimmed(line.substr(bar + 1, second - bar - 1));
+        const std::string role =
+            bar == std::string_view::npos ? "" : trimmed(line.substr(bar + 1, second - bar - 1));
         style.roster[trimmed(line.substr(0, bar))] = role;
     }
     for (std::string_view line : block_lines(style_sheet, "numbers")) {

@@ -14,7 +14,7 @@
 struct HouseStyle {
     std::map<std::string, std::string> roster;  // name as printed -> role
     std::vector<std::string> banned;            // lower case; a word or a phrase
-    std::vector<std::string> numbers;           // "804-555-0187"; "555-0122" when printed without area code
+    std::vector<std::string> numbers;  // "804-555-0187"; "555-0122" when printed without area code
 };
 
 // Reads the sheet's fenced blocks "roster" (name | role | where), "banned" (form -> advice) and

@@ -43,7 +43,8 @@ constexpr auto READING_HELP = cp437::from_utf8_literal<
     " ╚═════════════════════════════════════════════╝ "
     "                                                 ">();
 
-static_assert(PAGE_ONE_HELP.size() - 1 == HELP_TEXT_SIZE && READING_HELP.size() - 1 == HELP_TEXT_SIZE);
+static_assert(PAGE_ONE_HELP.size() - 1 == HELP_TEXT_SIZE &&
+              READING_HELP.size() - 1 == HELP_TEXT_SIZE);
 
 }  // namespace
 

@@ -61,12 +61,12 @@ std::string sequence_fault(std::string_view parameter_text, char letter) {
         if (takes_count && (count == 0 || within(parameters[0], 1, 255))) return "";
         return "a cursor move takes at most one count from 1 to 255";
     case 's':
-    case 'u':
-        return takes_count ? "" : "save and restore take no parameters";
+    case 'u': return takes_count ? "" : "save and restore take no parameters";
     case 'm':
         if (count < 1 || count > 4) return "attributes take one to four parameters";
         for (const auto& value : parameters) {
-            if (!value || !is_sgr_parameter(*value)) return "attribute parameter outside 0, 1, 5, 30-37, 39, 40-47";
+            if (!value || !is_sgr_parameter(*value))
+                return "attribute parameter outside 0, 1, 5, 30-37, 39, 40-47";
         }
         return "";
     }
@@ -83,17 +83,20 @@ const char* byte_fault(char byte) {
 }
 
 // The cursor is saved only to come back after one LF: "\e[s", LF, "\e[u", in that order.
-void check_save_restore_pair(std::string_view screen, std::size_t at, char letter, std::vector<FormatFault>& faults) {
+void check_save_restore_pair(std::string_view screen, std::size_t at, char letter,
+                             std::vector<FormatFault>& faults) {
     if (letter == 's' && screen.substr(at, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE) {
         faults.push_back({at, "\"\\e[s\" must be followed by a LF and \"\\e[u\""});
     }
-    if (letter == 'u' && (at < 4 || screen.substr(at - 4, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE)) {
+    if (letter == 'u' &&
+        (at < 4 || screen.substr(at - 4, SAVE_LINE_RESTORE.size()) != SAVE_LINE_RESTORE)) {
         faults.push_back({at, "\"\\e[u\" only restores after \"\\e[s\" and a LF"});
     }
 }
 
 // Checks the sequence whose ESC is at `at`; returns the offset of the last byte it takes.
-std::size_t check_sequence(std::string_view screen, std::size_t at, std::vector<FormatFault>& faults) {
+std::size_t check_sequence(std::string_view screen, std::size_t at,
+                           std::vector<FormatFault>& faults) {
     if (at + 1 >= screen.size() || screen[at + 1] != SEQUENCE_INTRODUCER) {
         faults.push_back({at, "ESC not followed by '['"});
         return at;

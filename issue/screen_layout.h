@@ -7,8 +7,8 @@ struct ScreenLayout {
     // The cursor after the screen and the one LF that follows every screen.
     int row;
     int column;
-    int scrolls;      // times the whole screen moved up
-    int lowest_row;   // the lowest row holding a character other than a blank (0: none)
+    int scrolls;     // times the whole screen moved up
+    int lowest_row;  // the lowest row holding a character other than a blank (0: none)
 };
 
 // Draws `screen` on a fresh text screen, as the program writes it.

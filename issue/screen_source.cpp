@@ -38,12 +38,15 @@ ConvertedScreen convert_screen_source(std::string_view utf8) {
             converted.bytes += static_cast<char>(code_point);
             positions.push_back(at);
         } else if (code_point < 0x20 || code_point == 0x7F) {
-            converted.faults.push_back({at.line, at.column, "control character " + hex(code_point)});
+            converted.faults.push_back(
+                {at.line, at.column, "control character " + hex(code_point)});
         } else if (const auto byte = cp437::from_unicode(code_point); !byte) {
-            converted.faults.push_back({at.line, at.column, hex(code_point) + " is not in code page 437"});
+            converted.faults.push_back(
+                {at.line, at.column, hex(code_point) + " is not in code page 437"});
         } else if (*byte == '\n' || *byte == '\x1B') {
             // Its byte would be read as a line end or an escape, not drawn.
-            converted.faults.push_back({at.line, at.column, hex(code_point) + " stands for a control byte"});
+            converted.faults.push_back(
+                {at.line, at.column, hex(code_point) + " stands for a control byte"});
         } else {
             converted.bytes += static_cast<char>(*byte);
             positions.push_back(at);

@@ -16,7 +16,8 @@ static_assert(sizeof save_unavailable_text - 1 == 126);
 
 // Writes every page to the open save file; true when the file holds them all.
 bool save_pages(const Article& article) {
-    for (std::int16_t page = 0; page < article.page_count; ++page) write_plain_text(article.pages[page]);
+    for (std::int16_t page = 0; page < article.page_count; ++page)
+        write_plain_text(article.pages[page]);
     return finish_save();
 }
 

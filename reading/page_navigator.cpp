@@ -4,7 +4,8 @@
 #include "console/key_table.h"
 #include "help/help_popup.h"
 
-const char navigator_prompt[] = "\n   <D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
+const char navigator_prompt[] =
+    "\n   <D>Pgdown  <U>PgUp  <B>Begin  <L>Last Page   <ESC>Quit this article";
 
 namespace {
 
@@ -16,8 +17,8 @@ struct KeyStep {
 };
 
 constexpr KeyStep KEY_STEPS[] = {
-    {27, Step::QUIT},  {'B', Step::FIRST},    {'b', Step::FIRST}, {'D', Step::NEXT},
-    {'d', Step::NEXT}, {'L', Step::LAST},     {'l', Step::LAST},  {'U', Step::PREVIOUS},
+    {27, Step::QUIT},      {'B', Step::FIRST},  {'b', Step::FIRST}, {'D', Step::NEXT},
+    {'d', Step::NEXT},     {'L', Step::LAST},   {'l', Step::LAST},  {'U', Step::PREVIOUS},
     {'u', Step::PREVIOUS}, {0, Step::EXTENDED},
 };
 
@@ -45,7 +46,9 @@ std::int16_t page_navigator(std::int16_t current_page, std::int16_t page_count) 
         case Step::FIRST: return 0;
         case Step::NEXT: return static_cast<std::int16_t>(current_page + 1);
         case Step::LAST: return static_cast<std::int16_t>(page_count - 1);
-        case Step::PREVIOUS: return current_page == 0 ? std::int16_t{0} : static_cast<std::int16_t>(current_page - 1);
+        case Step::PREVIOUS:
+            return current_page == 0 ? std::int16_t{0}
+                                     : static_cast<std::int16_t>(current_page - 1);
         case Step::EXTENDED: break;
         }
     }

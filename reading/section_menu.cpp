@@ -17,24 +17,20 @@ struct MenuKey {
 };
 
 constexpr MenuKey FIXED_KEYS[] = {
-    {0, MenuAction::HELP},          {27, MenuAction::LEAVE},       {'R', MenuAction::LEAVE},
-    {'r', MenuAction::LEAVE},       {'I', MenuAction::INSTANT_QUIT}, {'i', MenuAction::INSTANT_QUIT},
-    {'Q', MenuAction::QUIT},        {'q', MenuAction::QUIT},
+    {0, MenuAction::HELP},    {27, MenuAction::LEAVE},         {'R', MenuAction::LEAVE},
+    {'r', MenuAction::LEAVE}, {'I', MenuAction::INSTANT_QUIT}, {'i', MenuAction::INSTANT_QUIT},
+    {'Q', MenuAction::QUIT},  {'q', MenuAction::QUIT},
 };
 
 void run_item(const MenuItem& item) {
     switch (item.kind) {
-    case ITEM_ARTICLE:
-        read_article(*item.article);
-        break;
+    case ITEM_ARTICLE: read_article(*item.article); break;
     case ITEM_SCREEN:
         show_screen(item.screen);
         // Waiting keys are not dropped here: a key typed during the drawing ends the screen.
         console_read_key();
         break;
-    case ITEM_SUBMENU:
-        run_section_menu(*item.submenu);
-        break;
+    case ITEM_SUBMENU: run_section_menu(*item.submenu); break;
     }
 }
 
@@ -47,16 +43,10 @@ void run_section_menu(const Section& section) {
             const std::uint8_t byte = wait_key();
             if (const MenuKey* fixed = find_key(FIXED_KEYS, byte)) {
                 switch (fixed->action) {
-                case MenuAction::HELP:
-                    help_popup(HELP_READING);
-                    continue;
-                case MenuAction::LEAVE:
-                    return;
-                case MenuAction::INSTANT_QUIT:
-                    end_program(0);
-                case MenuAction::QUIT:
-                    closing_sequence();
-                    end_program(0);
+                case MenuAction::HELP: help_popup(HELP_READING); continue;
+                case MenuAction::LEAVE: return;
+                case MenuAction::INSTANT_QUIT: end_program(0);
+                case MenuAction::QUIT: closing_sequence(); end_program(0);
                 }
             }
             if (const MenuItem* item = find_item(section, byte)) {

@@ -26,13 +26,15 @@ constexpr const char* TO_ENTRY = "\n\r\n\r       ";
 constexpr const char* ERASE_LAST = " \b";
 constexpr const char* ERASE_IGNORED = "\b \b";
 constexpr const char* CANNOT_OPEN = "\n\r  Sorry, LinkPaper Magazine\n\r  cannot open %s";
-constexpr const char* COULD_NOT_WRITE = "\n\r\n\r  Sorry, LinkPaper Magazine\n\r  could not write %s";
+constexpr const char* COULD_NOT_WRITE =
+    "\n\r\n\r  Sorry, LinkPaper Magazine\n\r  could not write %s";
 constexpr const char* SAVING = "\n\r\n\r    >>>>>Saving this article<<<<<";
 
 // The typed name as a path: each code page 437 character as its UTF-8.
 std::string path_of(const char* name) {
     std::string path;
-    for (const char* at = name; *at != '\0'; ++at) path += cp437::to_utf8(static_cast<std::uint8_t>(*at));
+    for (const char* at = name; *at != '\0'; ++at)
+        path += cp437::to_utf8(static_cast<std::uint8_t>(*at));
     return path;
 }
 

@@ -32,7 +32,8 @@ std::pair<std::string, std::string> split(const std::string& path) {
 // fails for another reason than the name being in use.
 template <typename Make>
 std::string fresh_name_for(const std::string& name, Make make) {
-    static std::minstd_rand random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
+    static std::minstd_rand random(static_cast<unsigned>(getpid()) ^
+                                   static_cast<unsigned>(time(nullptr)));
     for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
         const std::string candidate = "." + name + "." + std::to_string(random()) + ".part";
         if (make(candidate)) return candidate;
@@ -105,7 +106,8 @@ bool DosTextFile::open(const std::string& path) {
     auto [directory, name] = resolve(path);
     if (directory < 0) return false;
     // Opening to look never creates, empties or waits.
-    const int existing = openat(directory, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int existing =
+        openat(directory, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (existing < 0 && errno != ENOENT) {
         ::close(directory);
         return false;
@@ -139,7 +141,8 @@ bool DosTextFile::start_unnamed_file(int mode) {
     if (fd_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd_ >= 0;
     // A file system without unnamed files: a temporary name, removed as soon as a write fails.
     temporary_name_ = fresh_name_for(name_, [&](const std::string& candidate) {
-        fd_ = openat(directory_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd_ =
+            openat(directory_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         return fd_ >= 0;
     });
     return fd_ >= 0;
@@ -177,7 +180,8 @@ void DosTextFile::give_name() {
         // An unnamed file can only be linked under a new name, so it is renamed from there.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         complete = fresh_name_for(name_, [&](const std::string& candidate) {
-            return linkat(AT_FDCWD, self.c_str(), directory_fd_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            return linkat(AT_FDCWD, self.c_str(), directory_fd_, candidate.c_str(),
+                          AT_SYMLINK_FOLLOW) == 0;
         });
         if (complete.empty()) return fail();
     }

@@ -51,9 +51,9 @@ private:
     void discard();
 
     int fd_ = -1;
-    int directory_fd_ = -1;        // where the file gets its name; -1 for a device or a FIFO
-    std::string name_;             // its name there
-    std::string temporary_name_;   // only where unnamed files are not supported
+    int directory_fd_ = -1;       // where the file gets its name; -1 for a device or a FIFO
+    std::string name_;            // its name there
+    std::string temporary_name_;  // only where unnamed files are not supported
     bool failed_ = false;
     std::size_t written_ = 0;
     std::size_t size_limit_ = NEVER;

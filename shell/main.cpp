@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;
     }
-    const auto keys = isatty(STDIN_FILENO) ? TerminalDevice::Keys::FROM_TERMINAL : TerminalDevice::Keys::DOS_BYTES;
+    const auto keys = isatty(STDIN_FILENO) ? TerminalDevice::Keys::FROM_TERMINAL
+                                           : TerminalDevice::Keys::DOS_BYTES;
     TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO, keys);
     if (line.bps != 0) device.pace_at(line.bps);
     return run_on(device, argc, argv);

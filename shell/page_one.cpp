@@ -25,15 +25,19 @@ struct PageOneKey {
 };
 
 constexpr PageOneKey page_one_keys[] = {
-    {0, PageOneAction::HELP},
-    {'A', PageOneAction::SECTION}, {'B', PageOneAction::SECTION}, {'E', PageOneAction::SECTION},
-    {'F', PageOneAction::SECTION}, {'H', PageOneAction::SECTION}, {'I', PageOneAction::INSTANT_QUIT},
-    {'N', PageOneAction::SECTION}, {'Q', PageOneAction::QUIT},    {'R', PageOneAction::SECTION},
-    {'S', PageOneAction::SECTION}, {'V', PageOneAction::SECTION}, {'W', PageOneAction::SECTION},
-    {'a', PageOneAction::SECTION}, {'b', PageOneAction::SECTION}, {'e', PageOneAction::SECTION},
-    {'f', PageOneAction::SECTION}, {'h', PageOneAction::SECTION}, {'i', PageOneAction::INSTANT_QUIT},
-    {'n', PageOneAction::SECTION}, {'q', PageOneAction::QUIT},    {'r', PageOneAction::SECTION},
-    {'s', PageOneAction::SECTION}, {'v', PageOneAction::SECTION}, {'w', PageOneAction::SECTION},
+    {0, PageOneAction::HELP},           {'A', PageOneAction::SECTION},
+    {'B', PageOneAction::SECTION},      {'E', PageOneAction::SECTION},
+    {'F', PageOneAction::SECTION},      {'H', PageOneAction::SECTION},
+    {'I', PageOneAction::INSTANT_QUIT}, {'N', PageOneAction::SECTION},
+    {'Q', PageOneAction::QUIT},         {'R', PageOneAction::SECTION},
+    {'S', PageOneAction::SECTION},      {'V', PageOneAction::SECTION},
+    {'W', PageOneAction::SECTION},      {'a', PageOneAction::SECTION},
+    {'b', PageOneAction::SECTION},      {'e', PageOneAction::SECTION},
+    {'f', PageOneAction::SECTION},      {'h', PageOneAction::SECTION},
+    {'i', PageOneAction::INSTANT_QUIT}, {'n', PageOneAction::SECTION},
+    {'q', PageOneAction::QUIT},         {'r', PageOneAction::SECTION},
+    {'s', PageOneAction::SECTION},      {'v', PageOneAction::SECTION},
+    {'w', PageOneAction::SECTION},
 };
 static_assert(std::size(page_one_keys) == 25);
 
@@ -60,8 +64,7 @@ void open_section(std::uint8_t key) {
             open_section(byte);
             show_screen(content::main::page_one_screen);
             break;
-        case PageOneAction::INSTANT_QUIT:
-            end_program(0);
+        case PageOneAction::INSTANT_QUIT: end_program(0);
         case PageOneAction::QUIT:
             closing_sequence();
             show_screen(FINAL_RESET);

@@ -24,20 +24,25 @@ struct ItemFigure {
 
 constexpr ItemFigure ITEM_FIGURES[] = {
     {'E', 'A', ITEM_ARTICLE, 8, 6104},   {'E', 'B', ITEM_ARTICLE, 8, 9000},
-    {'V', 'A', ITEM_ARTICLE, 11, 6506},  {'V', 'B', ITEM_ARTICLE, 5, 5130},  {'V', 'C', ITEM_ARTICLE, 3, 3123},
-    {'W', 'A', ITEM_ARTICLE, 14, 16217}, {'W', 'B', ITEM_ARTICLE, 10, 10384}, {'W', 'C', ITEM_ARTICLE, 3, 3386},
-    {'F', 'A', ITEM_SUBMENU, 0, 0},      {'F', 'B', ITEM_ARTICLE, 6, 6294},  {'F', 'C', ITEM_ARTICLE, 22, 22450},
-    {'F', 'D', ITEM_ARTICLE, 18, 18972}, {'F', 'E', ITEM_ARTICLE, 14, 13099},
-    {'G', 'A', ITEM_SCREEN, 1, 1587},    {'G', 'B', ITEM_SCREEN, 1, 985},    {'G', 'C', ITEM_SCREEN, 1, 4934},
+    {'V', 'A', ITEM_ARTICLE, 11, 6506},  {'V', 'B', ITEM_ARTICLE, 5, 5130},
+    {'V', 'C', ITEM_ARTICLE, 3, 3123},   {'W', 'A', ITEM_ARTICLE, 14, 16217},
+    {'W', 'B', ITEM_ARTICLE, 10, 10384}, {'W', 'C', ITEM_ARTICLE, 3, 3386},
+    {'F', 'A', ITEM_SUBMENU, 0, 0},      {'F', 'B', ITEM_ARTICLE, 6, 6294},
+    {'F', 'C', ITEM_ARTICLE, 22, 22450}, {'F', 'D', ITEM_ARTICLE, 18, 18972},
+    {'F', 'E', ITEM_ARTICLE, 14, 13099}, {'G', 'A', ITEM_SCREEN, 1, 1587},
+    {'G', 'B', ITEM_SCREEN, 1, 985},     {'G', 'C', ITEM_SCREEN, 1, 4934},
     {'G', 'D', ITEM_SCREEN, 1, 1597},    {'G', 'E', ITEM_SCREEN, 1, 4936},
-    {'R', 'A', ITEM_ARTICLE, 7, 7123},   {'R', 'B', ITEM_ARTICLE, 12, 14099}, {'R', 'C', ITEM_ARTICLE, 27, 21710},
-    {'R', 'D', ITEM_ARTICLE, 1, 76},
-    {'H', 'A', ITEM_ARTICLE, 15, 14285}, {'H', 'B', ITEM_ARTICLE, 18, 15428}, {'H', 'C', ITEM_ARTICLE, 7, 7425},
-    {'S', 'A', ITEM_ARTICLE, 9, 9312},   {'S', 'B', ITEM_ARTICLE, 4, 3655},  {'S', 'C', ITEM_ARTICLE, 1, 70},
-    {'S', 'D', ITEM_ARTICLE, 1, 70},     {'S', 'E', ITEM_ARTICLE, 1, 70},    {'S', 'F', ITEM_ARTICLE, 1, 1306},
-    {'B', 'A', ITEM_SCREEN, 1, 3231},    {'B', 'B', ITEM_SCREEN, 1, 2276},   {'B', 'C', ITEM_SCREEN, 1, 2056},
-    {'B', 'D', ITEM_SCREEN, 1, 1459},    {'B', 'E', ITEM_SCREEN, 1, 1911},   {'B', 'F', ITEM_SCREEN, 1, 1859},
-    {'B', 'G', ITEM_SCREEN, 1, 2147},    {'B', 'H', ITEM_SCREEN, 1, 4042},   {'B', 'J', ITEM_SCREEN, 1, 1388},
+    {'R', 'A', ITEM_ARTICLE, 7, 7123},   {'R', 'B', ITEM_ARTICLE, 12, 14099},
+    {'R', 'C', ITEM_ARTICLE, 27, 21710}, {'R', 'D', ITEM_ARTICLE, 1, 76},
+    {'H', 'A', ITEM_ARTICLE, 15, 14285}, {'H', 'B', ITEM_ARTICLE, 18, 15428},
+    {'H', 'C', ITEM_ARTICLE, 7, 7425},   {'S', 'A', ITEM_ARTICLE, 9, 9312},
+    {'S', 'B', ITEM_ARTICLE, 4, 3655},   {'S', 'C', ITEM_ARTICLE, 1, 70},
+    {'S', 'D', ITEM_ARTICLE, 1, 70},     {'S', 'E', ITEM_ARTICLE, 1, 70},
+    {'S', 'F', ITEM_ARTICLE, 1, 1306},   {'B', 'A', ITEM_SCREEN, 1, 3231},
+    {'B', 'B', ITEM_SCREEN, 1, 2276},    {'B', 'C', ITEM_SCREEN, 1, 2056},
+    {'B', 'D', ITEM_SCREEN, 1, 1459},    {'B', 'E', ITEM_SCREEN, 1, 1911},
+    {'B', 'F', ITEM_SCREEN, 1, 1859},    {'B', 'G', ITEM_SCREEN, 1, 2147},
+    {'B', 'H', ITEM_SCREEN, 1, 4042},    {'B', 'J', ITEM_SCREEN, 1, 1388},
     {'B', 'K', ITEM_SCREEN, 1, 3267},
 };
 
@@ -45,8 +50,9 @@ struct MenuFigure {
     char menu;
     int menu_bytes;
 };
-constexpr MenuFigure MENU_FIGURES[] = {{'E', 757}, {'V', 849}, {'F', 886}, {'G', 1125}, {'S', 818},
-                                       {'B', 1549}, {'H', 963}, {'R', 1007}, {'W', 863}};
+constexpr MenuFigure MENU_FIGURES[] = {{'E', 757},  {'V', 849},  {'F', 886},
+                                       {'G', 1125}, {'S', 818},  {'B', 1549},
+                                       {'H', 963},  {'R', 1007}, {'W', 863}};
 
 constexpr char PAGE_ONE_ORDER[] = "AENVWFRHSB";
 
@@ -63,7 +69,8 @@ int article_bytes(const Article& article) {
 // Within 10 % of the issue's figure; every deviation is printed for the record.
 void expect_near(const std::string& what, int actual, int expected) {
     const double deviation = 100.0 * (actual - expected) / expected;
-    std::cout << what << ": " << actual << " bytes, figure " << expected << " (" << deviation << " %)\n";
+    std::cout << what << ": " << actual << " bytes, figure " << expected << " (" << deviation
+              << " %)\n";
     EXPECT_LE(std::abs(deviation), 10.0) << what;
 }
 
@@ -89,13 +96,16 @@ TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
         int listed = 0;
         for (const ItemFigure& figure : ITEM_FIGURES) listed += figure.menu == menu.menu;
         EXPECT_EQ(menu_of(menu.menu).item_count, listed) << menu.menu;
-        expect_near(std::string("menu ") + menu.menu, bytes(menu_of(menu.menu).menu_screen), menu.menu_bytes);
+        expect_near(std::string("menu ") + menu.menu, bytes(menu_of(menu.menu).menu_screen),
+                    menu.menu_bytes);
     }
     for (const ItemFigure& figure : ITEM_FIGURES) {
         const std::string what = std::string(1, figure.menu) + " item " + figure.key;
-        const MenuItem* item = find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key));
+        const MenuItem* item =
+            find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key));
         ASSERT_NE(item, nullptr) << what;
-        EXPECT_EQ(find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key + 32)), item) << what;
+        EXPECT_EQ(find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key + 32)), item)
+            << what;
         EXPECT_EQ(item->kind, figure.kind) << what;
         if (figure.kind == ITEM_ARTICLE) {
             EXPECT_EQ(item->article->page_count, figure.pages) << what;
@@ -113,7 +123,8 @@ TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
     EXPECT_EQ(pages, 226);
     EXPECT_EQ(single_screens, 15);
     for (char key : {'I', 'Q', 'R'}) {
-        for (const MenuFigure& menu : MENU_FIGURES) EXPECT_EQ(find_item(menu_of(menu.menu), key), nullptr);
+        for (const MenuFigure& menu : MENU_FIGURES)
+            EXPECT_EQ(find_item(menu_of(menu.menu), key), nullptr);
     }
     EXPECT_EQ(find_item(*find_section('B'), 'I'), nullptr);
     EXPECT_EQ(find_item(*find_section('E'), 'G'), nullptr);
@@ -125,7 +136,8 @@ TEST(Catalogue, NoMenuArticlePageAboveTheLargestTheCatalogueGives) {
     constexpr int LARGEST_ARTICLE_PAGE = 1525;
     for (const ItemFigure& figure : ITEM_FIGURES) {
         if (figure.kind != ITEM_ARTICLE) continue;
-        const Article& article = *find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key))->article;
+        const Article& article =
+            *find_item(menu_of(figure.menu), static_cast<std::uint8_t>(figure.key))->article;
         for (int page = 0; page < article.page_count; ++page) {
             EXPECT_LE(bytes(article.pages[page]), LARGEST_ARTICLE_PAGE)
                 << figure.menu << " item " << figure.key << " page " << page + 1;
@@ -143,7 +155,8 @@ TEST(Catalogue, FixedArticlesAndMainScreens) {
     for (const Fixed& f : fixed) {
         ASSERT_EQ(f.article.page_count, static_cast<int>(f.page_bytes.size()));
         for (int page = 0; page < f.article.page_count; ++page) {
-            expect_near("fixed page " + std::to_string(page + 1), bytes(f.article.pages[page]), f.page_bytes[page]);
+            expect_near("fixed page " + std::to_string(page + 1), bytes(f.article.pages[page]),
+                        f.page_bytes[page]);
         }
     }
     EXPECT_EQ(find_section('A')->article, &announcements_article);
@@ -165,8 +178,9 @@ TEST(Catalogue, TheIssueHas265ScreensOf263Texts) {
     for (const auto& s : screens) texts.emplace_back(s.screen);
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(std::unique(texts.begin(), texts.end()) - texts.begin(), 263);
-    const int total = std::accumulate(screens.begin(), screens.end(), 0,
-                                      [](int sum, const CatalogueScreen& s) { return sum + bytes(s.screen); });
+    const int total =
+        std::accumulate(screens.begin(), screens.end(), 0,
+                        [](int sum, const CatalogueScreen& s) { return sum + bytes(s.screen); });
     expect_near("whole issue", total, 287557);
 }
 

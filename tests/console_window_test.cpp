@@ -10,7 +10,7 @@ TEST(ConsoleWindow, TakenOnlyInsideTheScreen) {
         bool taken;
     };
     const Case cases[] = {
-        {{12, 5, 55, 15}, true}, {{1, 1, 80, 25}, true}, {{80, 25, 80, 25}, true},
+        {{12, 5, 55, 15}, true}, {{1, 1, 80, 25}, true},  {{80, 25, 80, 25}, true},
         {{0, 1, 10, 10}, false}, {{1, 1, 81, 25}, false}, {{1, 1, 80, 26}, false},
         {{10, 5, 9, 6}, false},  {{5, 10, 6, 9}, false},
     };

@@ -12,11 +12,13 @@ namespace {
 
 // Screens that may break the layout rule of their kind, and why.
 const std::map<std::string, std::string> LAYOUT_EXCEPTIONS = {
-    {"h_a_15", "the humour column's last page is the clear alone: an empty screen with the prompt on row 2"},
+    {"h_a_15",
+     "the humour column's last page is the clear alone: an empty screen with the prompt on row 2"},
 };
 
 bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(Content, EveryScreenKeepsTheFormatRules) {
@@ -43,7 +45,8 @@ TEST(Content, EveryScreenLeavesRoomForWhatFollowsIt) {
             EXPECT_LE(layout.lowest_row, 23) << s.name;
             break;
         case ScreenRole::FIXED_ARTICLE_PAGE: {
-            const bool row_21 = ends_with(text, "\x1B[21;1H\x1B[0m") || ends_with(text, "\x1B[21;1H\x1B[0m\n");
+            const bool row_21 =
+                ends_with(text, "\x1B[21;1H\x1B[0m") || ends_with(text, "\x1B[21;1H\x1B[0m\n");
             const bool row_23 = ends_with(text, "\x1B[23;1H\x1B[0m");
             EXPECT_TRUE(row_21 || row_23) << s.name;
             // The prompt's own LF must not scroll the page.
@@ -51,12 +54,8 @@ TEST(Content, EveryScreenLeavesRoomForWhatFollowsIt) {
             EXPECT_EQ(layout.scrolls, 0) << s.name;
             break;
         }
-        case ScreenRole::TITLE:
-            EXPECT_EQ(layout.scrolls, 0) << s.name;
-            break;
-        case ScreenRole::CLOSING:
-            EXPECT_LE(layout.scrolls, 2) << s.name;
-            break;
+        case ScreenRole::TITLE: EXPECT_EQ(layout.scrolls, 0) << s.name; break;
+        case ScreenRole::CLOSING: EXPECT_LE(layout.scrolls, 2) << s.name; break;
         }
     }
 }
@@ -73,7 +72,9 @@ TEST(Content, MainAndClosingScreensEndAsTheirCallersNeed) {
     // The poem shows in whatever colours came before it: no sequence but the clear.
     EXPECT_EQ(by_name["poem"].find('\x1B', 1), std::string::npos);
     std::size_t diamonds = 0;
-    for (std::size_t at = 0; (at = by_name["farewell"].find(" \x1B[D\x04", at)) != std::string::npos; ++at) ++diamonds;
+    for (std::size_t at = 0;
+         (at = by_name["farewell"].find(" \x1B[D\x04", at)) != std::string::npos; ++at)
+        ++diamonds;
     EXPECT_EQ(diamonds, 15u);
     EXPECT_NE(by_name["farewell"].find("Please strike a key to return to DOS"), std::string::npos);
 }

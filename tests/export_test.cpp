@@ -29,16 +29,23 @@ struct Sauce {
 
 std::uint32_t little_endian(const std::string& bytes, std::size_t at, int count) {
     std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
 Sauce parse_sauce(const std::string& record) {
-    return {record.substr(0, 7),   record.substr(7, 35),   record.substr(42, 20),
-            record.substr(62, 20), record.substr(82, 8),   record.substr(106, 22),
+    return {record.substr(0, 7),
+            record.substr(7, 35),
+            record.substr(42, 20),
+            record.substr(62, 20),
+            record.substr(82, 8),
+            record.substr(106, 22),
             little_endian(record, 90, 4),
-            static_cast<std::uint8_t>(record[94]), static_cast<std::uint8_t>(record[95]),
-            static_cast<int>(little_endian(record, 96, 2)), static_cast<int>(little_endian(record, 98, 2)),
+            static_cast<std::uint8_t>(record[94]),
+            static_cast<std::uint8_t>(record[95]),
+            static_cast<int>(little_endian(record, 96, 2)),
+            static_cast<int>(little_endian(record, 98, 2)),
             static_cast<std::uint8_t>(record[105])};
 }
 
@@ -85,7 +92,8 @@ TEST(AnsExport, BlinkFlagFollowsWhetherAnyCellBlinks) {
     };
     for (const auto& test : cases) {
         const std::string file = ans_file(interpret(test.screen), "t");
-        EXPECT_EQ(parse_sauce(file.substr(file.size() - SAUCE_RECORD_SIZE)).flags, test.flags) << test.screen;
+        EXPECT_EQ(parse_sauce(file.substr(file.size() - SAUCE_RECORD_SIZE)).flags, test.flags)
+            << test.screen;
     }
 }
 
@@ -142,7 +150,8 @@ std::string cell_by_cell(const TextScreen& grid) {
 
 std::string ansilove_png(const std::string& ans_path) {
     const std::string png = ans_path + ".png";
-    const std::string command = std::string(ANSILOVE) + " -q -o '" + png + "' '" + ans_path + "' >/dev/null 2>&1";
+    const std::string command =
+        std::string(ANSILOVE) + " -q -o '" + png + "' '" + ans_path + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return read_file(png);
 }
@@ -161,8 +170,8 @@ std::string ansilove_png_of(const TempDir& dir, const std::string& name, const s
 // saved position and text: every cell is drawn over, with no clear, line feed or wrap that
 // viewers treat differently.
 TEST(AnsExport, CellsCoverWhateverTheViewerShowedBefore) {
-    TextScreen grid = interpret("\x1B[2J\x1B[42m\x1B[2J\x1B[5;1;35mblinks\x1B[0m\x1B[7;1H" + std::string(80, ' ') +
-                                "\x1B[0;44m\x1B[12;76Hedge!\x1B[24;1H" +
+    TextScreen grid = interpret("\x1B[2J\x1B[42m\x1B[2J\x1B[5;1;35mblinks\x1B[0m\x1B[7;1H" +
+                                std::string(80, ' ') + "\x1B[0;44m\x1B[12;76Hedge!\x1B[24;1H" +
                                 std::string(79, '#') + "\x1B[0;31m\x04");
     grid.at(25, 80) = Cell{0x04, 0x3E};
     ASSERT_EQ(grid.at(24, 80), (Cell{0x04, 0x04}));
@@ -179,7 +188,8 @@ TEST(AnsExport, CellsCoverWhateverTheViewerShowedBefore) {
 
 TEST(AnsExport, AnsiloveShowsEachExportedScreenAsItsCellsPixelForPixel) {
     TempDir dir;
-    const std::string command = std::string(LINKPAPER_SCREEN) + " --export '" + dir.file("ans") + "'";
+    const std::string command =
+        std::string(LINKPAPER_SCREEN) + " --export '" + dir.file("ans") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::map<std::string, std::string> exported;  // catalogue name -> file
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("ans"))) {
@@ -189,11 +199,13 @@ TEST(AnsExport, AnsiloveShowsEachExportedScreenAsItsCellsPixelForPixel) {
     EXPECT_EQ(exported.size(), catalogue_screens().size());
 
     // The four that clear after choosing a background, the logo, Page One, a blinking page.
-    for (const char* name : {"gallery_a", "gallery_b", "gallery_d", "b_c", "title_logo", "page_one", "a_01"}) {
+    for (const char* name :
+         {"gallery_a", "gallery_b", "gallery_d", "b_c", "title_logo", "page_one", "a_01"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(exported.contains(name));
         const TextScreen grid = shown_from_reset(catalogue_screen(name).screen);
-        const std::string expected = ansilove_png_of(dir, std::string(name) + "_reference.ans", cell_by_cell(grid));
+        const std::string expected =
+            ansilove_png_of(dir, std::string(name) + "_reference.ans", cell_by_cell(grid));
         ASSERT_FALSE(expected.empty());
         // Equal PNG bytes from the same encoder are equal pixels.
         EXPECT_TRUE(ansilove_png(exported[name]) == expected);
@@ -202,7 +214,8 @@ TEST(AnsExport, AnsiloveShowsEachExportedScreenAsItsCellsPixelForPixel) {
 
 TEST(AnsExport, RawKeepsTheScreensOwnBytes) {
     TempDir dir;
-    const std::string command = std::string(LINKPAPER_SCREEN) + " --raw --export '" + dir.file("raw") + "'";
+    const std::string command =
+        std::string(LINKPAPER_SCREEN) + " --raw --export '" + dir.file("raw") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_file(dir.file("raw/080_gallery_a.ans")), catalogue_screen("gallery_a").screen);
     EXPECT_EQ(read_file(dir.file("raw/001_title_logo.ans")), catalogue_screen("title_logo").screen);
@@ -212,7 +225,8 @@ TEST(AnsExport, RawKeepsTheScreensOwnBytes) {
 TEST(AnsExport, AnsOfAnIssueSourceFileIsItsExport) {
     TempDir dir;
     const std::string out = dir.file("d.ans");
-    const std::string command = std::string(LINKPAPER_SCREEN) + " --ans '" + out + "' '" SOURCE_DIR
+    const std::string command = std::string(LINKPAPER_SCREEN) + " --ans '" + out +
+                                "' '" SOURCE_DIR
                                 "/issue/content/07_f_gallery/d.screen' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string file = read_file(out);

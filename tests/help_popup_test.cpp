@@ -21,7 +21,8 @@ void draw_busy_screen() {
 
 std::string utf8_row(const TextScreen& screen, int row) {
     std::string text;
-    for (int column = 17; column <= 65; ++column) text += cp437::to_utf8(screen.at(row, column).character);
+    for (int column = 17; column <= 65; ++column)
+        text += cp437::to_utf8(screen.at(row, column).character);
     return text;
 }
 
@@ -30,7 +31,7 @@ TEST(HelpPopup, ReturnsTheCodesTheNavigatorUses) {
         int scan_code;
         std::uint8_t result;
     };
-    const Case cases[] = {{60, 60}, {71, 71}, {73, 73}, {79, 79}, {81, 81}, {72, 0},  {75, 0},
+    const Case cases[] = {{60, 60}, {71, 71}, {73, 73}, {79, 79}, {81, 81}, {72, 0}, {75, 0},
                           {82, 0},  {83, 0},  {61, 0},  {68, 0},  {133, 0}, {0, 0},  {255, 0}};
     for (const Case& c : cases) {
         TestConsole t;
@@ -78,7 +79,8 @@ TEST(HelpPopup, F1ShowsTheTextOfItsTypeAndPutsTheScreenBack) {
             looked = true;
             EXPECT_EQ(utf8_row(shown, 5), c.title_row);
             EXPECT_TRUE(shows_help_text(shown, c.text));
-            for (int column = 17; column <= 65; ++column) ASSERT_EQ(shown.at(21, column), before.at(21, column));
+            for (int column = 17; column <= 65; ++column)
+                ASSERT_EQ(shown.at(21, column), before.at(21, column));
             EXPECT_EQ(shown.cursor_row, 21);
             EXPECT_EQ(shown.cursor_column, 17);
         };
@@ -86,14 +88,16 @@ TEST(HelpPopup, F1ShowsTheTextOfItsTypeAndPutsTheScreenBack) {
         EXPECT_TRUE(looked);
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                ASSERT_EQ(t.screen().at(row, column), before.at(row, column)) << row << "," << column;
+                ASSERT_EQ(t.screen().at(row, column), before.at(row, column))
+                    << row << "," << column;
             }
         }
         EXPECT_EQ(t.console.window, WHOLE_SCREEN);
         EXPECT_EQ(t.screen().cursor_row, 1);
         EXPECT_EQ(t.screen().cursor_column, 1);
         EXPECT_EQ(t.console.attribute, BLACK_ON_CYAN);
-        EXPECT_TRUE(t.device.stream().find("LinkPaper Help") == std::string::npos);  // not in the stream
+        EXPECT_TRUE(t.device.stream().find("LinkPaper Help") ==
+                    std::string::npos);  // not in the stream
     }
 }
 

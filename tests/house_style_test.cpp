@@ -69,36 +69,64 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, StyleCases,
     ::testing::Values(
         // Banned forms: whole words in any case, phrases too, and never inside a longer word.
-        StyleCase{"banned_word_any_case", CLEAR + "The Colour of\nmoney, colour.", {"1:9 \"Colour\"", "2:8 \"colour\""}},
+        StyleCase{"banned_word_any_case",
+                  CLEAR + "The Colour of\nmoney, colour.",
+                  {"1:9 \"Colour\"", "2:8 \"colour\""}},
         StyleCase{"banned_word_inside_a_word_is_fine", CLEAR + "discolouration and colours", {}},
-        StyleCase{"banned_phrase_and_version", CLEAR + "no web site, and V.34 or v.34bis", {"1:8 \"web", "1:22 \"V.34\""}},
-        StyleCase{"a_colour_change_does_not_hide_a_word", CLEAR + "col\x1B[1;33mour", {"1:5 \"colour\""}},
+        StyleCase{"banned_phrase_and_version",
+                  CLEAR + "no web site, and V.34 or v.34bis",
+                  {"1:8 \"web", "1:22 \"V.34\""}},
+        StyleCase{
+            "a_colour_change_does_not_hide_a_word", CLEAR + "col\x1B[1;33mour", {"1:5 \"colour\""}},
         StyleCase{"a_cursor_move_parts_words", CLEAR + "web\x1B[5Csite", {}},
         // Credits: sign-offs, bylines and sysop lines name people on the roster.
-        StyleCase{"sign_off_on_the_roster", CLEAR + "\x1B[5;40H- \x1B[1;33mMarla Quince\x1B[0m, Editor in Chief", {}},
-        StyleCase{"sign_off_off_the_roster", CLEAR + "text\n  - Hollis Brandt, news desk", {"2:5 \"Hollis"}},
-        StyleCase{"byline_opening_a_placed_line", CLEAR + "\x1B[3;10Hby Eliza Marchbanks , Sky Club", {"1:15 \"Eliza"}},
-        StyleCase{"byline_after_a_cue_word", CLEAR + "a column by Agnes Thibodeaux", {"1:17 \"Agnes"}},
+        StyleCase{"sign_off_on_the_roster",
+                  CLEAR + "\x1B[5;40H- \x1B[1;33mMarla Quince\x1B[0m, Editor in Chief",
+                  {}},
+        StyleCase{"sign_off_off_the_roster",
+                  CLEAR + "text\n  - Hollis Brandt, news desk",
+                  {"2:5 \"Hollis"}},
+        StyleCase{"byline_opening_a_placed_line",
+                  CLEAR + "\x1B[3;10Hby Eliza Marchbanks , Sky Club",
+                  {"1:15 \"Eliza"}},
+        StyleCase{
+            "byline_after_a_cue_word", CLEAR + "a column by Agnes Thibodeaux", {"1:17 \"Agnes"}},
         StyleCase{"column_of", CLEAR + "the humor column of Gus Tremaine", {"1:25 \"Gus"}},
-        StyleCase{"by_inside_prose_is_not_a_credit", CLEAR + "Copyright 1993 by Tidewater Link Press", {}},
-        StyleCase{"sysop_with_nickname_and_title", CLEAR + "Sysop Lachlan \"Wyrmkeeper\" Voss ∙ sysop Rev. Calvin Ostrander", {}},
+        StyleCase{"by_inside_prose_is_not_a_credit",
+                  CLEAR + "Copyright 1993 by Tidewater Link Press",
+                  {}},
+        StyleCase{"sysop_with_nickname_and_title",
+                  CLEAR + "Sysop Lachlan \"Wyrmkeeper\" Voss ∙ sysop Rev. Calvin Ostrander",
+                  {}},
         StyleCase{"sysop_off_the_roster", CLEAR + "SYSOP Gus Farrow , Extra class", {"1:11 \"Gus"}},
         StyleCase{"sysop_heading_is_not_a_credit", CLEAR + "A Sysop Keeps a Diary", {}},
-        StyleCase{"hyphenated_surname_and_initial", CLEAR + "- Opal Tanaka-Crisp\n- Lorna P., Suffolk\n- Southpaw '93", {}},
+        StyleCase{"hyphenated_surname_and_initial",
+                  CLEAR + "- Opal Tanaka-Crisp\n- Lorna P., Suffolk\n- Southpaw '93",
+                  {}},
         StyleCase{"lower_case_after_a_dash_is_prose", CLEAR + "- mosaic/lp '93\n- 30 -", {}},
         // A staff title after a credited name must be the roster's role for that person.
         StyleCase{"staff_title_agrees", CLEAR + "from Gil Ransome, Reviews Editor", {}},
         StyleCase{"staff_title_disagrees", CLEAR + "from Gil Ransome, Publisher", {"1:10 Gil"}},
-        StyleCase{"staff_title_for_a_non_staff_name", CLEAR + "- Lachlan Voss, Copy Editor", {"1:7 Lachlan"}},
+        StyleCase{"staff_title_for_a_non_staff_name",
+                  CLEAR + "- Lachlan Voss, Copy Editor",
+                  {"1:7 Lachlan"}},
         // Telephone numbers: every one printed is on the sheet, with its area code when it has one.
-        StyleCase{"numbers_on_the_sheet_in_every_form",
-                  CLEAR + "(804) 555-0187, 804-555-0187, (804)555-0187, 1-804-555-0187\n(804)\n555-0187 and 555-0122", {}},
+        StyleCase{
+            "numbers_on_the_sheet_in_every_form",
+            CLEAR +
+                "(804) 555-0187, 804-555-0187, (804)555-0187, 1-804-555-0187\n(804)\n555-0187 and 555-0122",
+            {}},
         StyleCase{"numbers_off_the_sheet",
-                  CLEAR + "call (804) 555-0188 or 703-555-0187\nor 555-0199; not 555-01870", {"1:10 804-555-0188", "1:28 703-555-0187", "2:4 555-0199"}},
-        StyleCase{"masthead_lines", CLEAR + "\x1B[20C\x1B[1;37mMarla Quince \x1B[0;36m..... Editor in Chief\n"
-                                            "\x1B[20CGil Ransome ..... Copy Editor\n\x1B[20CIvo Nobody ... Art Editor\n"
-                                            "Goblin Poker ........ cards",
+                  CLEAR + "call (804) 555-0188 or 703-555-0187\nor 555-0199; not 555-01870",
+                  {"1:10 804-555-0188", "1:28 703-555-0187", "2:4 555-0199"}},
+        StyleCase{"masthead_lines",
+                  CLEAR +
+                      "\x1B[20C\x1B[1;37mMarla Quince \x1B[0;36m..... Editor in Chief\n"
+                      "\x1B[20CGil Ransome ..... Copy Editor\n\x1B[20CIvo Nobody ... Art Editor\n"
+                      "Goblin Poker ........ cards",
                   {"2:6 Gil", "3:6 \"Ivo"}}),
-    [](const ::testing::TestParamInfo<StyleCase>& test_case) { return std::string(test_case.param.name); });
+    [](const ::testing::TestParamInfo<StyleCase>& test_case) {
+        return std::string(test_case.param.name);
+    });
 
 }  // namespace

@@ -78,7 +78,8 @@ struct Pipes {
         std::string text;
         char buffer[4096];
         ssize_t n;
-        while ((n = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        while ((n = read(output[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
 };

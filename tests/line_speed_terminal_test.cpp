@@ -17,7 +17,8 @@ constexpr char HALF_BLOCK[] = "\u258C";  // the logo's ▌
 
 int count_of(const std::string& text, const std::string& glyph) {
     int count = 0;
-    for (std::size_t at = text.find(glyph); at != std::string::npos; at = text.find(glyph, at + 1)) ++count;
+    for (std::size_t at = text.find(glyph); at != std::string::npos; at = text.find(glyph, at + 1))
+        ++count;
     return count;
 }
 
@@ -27,7 +28,8 @@ int logo_half_blocks() {
     ScreenStream(grid).write(content::main::title_logo_screen);
     int count = 0;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) count += grid.at(row, column).character == 0xDD;
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
+            count += grid.at(row, column).character == 0xDD;
     }
     return count;
 }
@@ -59,7 +61,8 @@ TEST(LineSpeedReader, LogoComesInAtTheLinesSpeedAndAKeyFinishesIt) {
 TEST(LineSpeedReader, StreamModeIsNeverPaced) {
     // At 300 bits a second the title screens and Page One alone would take five minutes.
     const auto start = std::chrono::steady_clock::now();
-    const std::string out = run_command("printf 'xxq ' | env LINKPAPER_BAUD=300 " LINKPAPER_BINARY " | wc -c");
+    const std::string out =
+        run_command("printf 'xxq ' | env LINKPAPER_BAUD=300 " LINKPAPER_BINARY " | wc -c");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_GT(std::stoi(out), 8000);
 }
@@ -71,8 +74,9 @@ TEST(LineSpeedReader, ValueThatIsNoSpeedIsNamedOnceAndIgnored) {
     } cases[] = {{"fast", 1}, {"1200baud", 1}, {"300000", 1}, {"299", 1}, {"0", 0}, {"115200", 0}};
     for (const auto& test : cases) {
         TempDir dir;
-        const std::string command = "printf 'i' | env LINKPAPER_BAUD=" + std::string(test.value) + " " LINKPAPER_BINARY
-                                    " /0 >/dev/null 2>" + dir.file("err") + "; echo $?";
+        const std::string command = "printf 'i' | env LINKPAPER_BAUD=" + std::string(test.value) +
+                                    " " LINKPAPER_BINARY " /0 >/dev/null 2>" + dir.file("err") +
+                                    "; echo $?";
         EXPECT_EQ(run_command(command), "0\n") << test.value;
         const std::string errors = read_file(dir.file("err"));
         EXPECT_EQ(count_of(errors, "\n"), test.lines) << test.value << ": " << errors;

@@ -11,9 +11,18 @@ TEST(LineSpeed, SettingIsZeroOrASpeedFromTheRangeAndAnythingElseComplains) {
         int bps;
         bool complains;
     } cases[] = {
-        {nullptr, 0, false}, {"0", 0, false},          {"300", 300, false},   {"2400", 2400, false},
-        {"115200", 115200, false}, {"299", 0, true},   {"115201", 0, true},   {"-2400", 0, true},
-        {"", 0, true},       {"fast", 0, true},        {"2400bps", 0, true},  {" 2400", 0, true},
+        {nullptr, 0, false},
+        {"0", 0, false},
+        {"300", 300, false},
+        {"2400", 2400, false},
+        {"115200", 115200, false},
+        {"299", 0, true},
+        {"115201", 0, true},
+        {"-2400", 0, true},
+        {"", 0, true},
+        {"fast", 0, true},
+        {"2400bps", 0, true},
+        {" 2400", 0, true},
         {"99999999999999999999", 0, true},
     };
     for (const auto& test : cases) {
@@ -31,7 +40,8 @@ double milliseconds_of(LinePacer::Clock::duration taken) {
 
 // Feeds `bytes` through the pacer as the device does, each slice asked for when the one before
 // it has arrived; gives the time the last byte arrives.
-LinePacer::Clock::duration time_to_carry(LinePacer& pacer, std::size_t bytes, LinePacer::Clock::time_point start) {
+LinePacer::Clock::duration time_to_carry(LinePacer& pacer, std::size_t bytes,
+                                         LinePacer::Clock::time_point start) {
     LinePacer::Clock::time_point now = start;
     for (std::size_t remaining = bytes; remaining > 0;) {
         const LinePacer::Slice slice = pacer.next(remaining, now);

@@ -89,7 +89,8 @@ TEST_F(Menu, EscapeInTheGalleryReturnsToFillersAndEscapeThereReturns) {
     t_.device.press(ESC);
     t_.device.press(ESC);
     EXPECT_EQ(run(fillers), std::nullopt);
-    EXPECT_EQ(t_.device.stream(), shown(fillers.menu_screen) + shown(gallery_section().menu_screen) +
+    EXPECT_EQ(t_.device.stream(), shown(fillers.menu_screen) +
+                                      shown(gallery_section().menu_screen) +
                                       shown(fillers.menu_screen));
 }
 
@@ -97,9 +98,10 @@ TEST_F(Menu, QuitInTheGalleryShowsTheClosingScreensAndEnds) {
     const Section& fillers = *find_section('F');
     for (const char* key : {"a", "Q", "1", "2", "3"}) t_.device.press(key);
     EXPECT_EQ(run(fillers), 0);
-    EXPECT_EQ(t_.device.stream(), shown(fillers.menu_screen) + shown(gallery_section().menu_screen) +
-                                      shown(content::closing::poem_screen) + shown(content::closing::sysops_screen) +
-                                      shown(content::closing::farewell_screen) + "\x1B[0;m\n");
+    EXPECT_EQ(t_.device.stream(),
+              shown(fillers.menu_screen) + shown(gallery_section().menu_screen) +
+                  shown(content::closing::poem_screen) + shown(content::closing::sysops_screen) +
+                  shown(content::closing::farewell_screen) + "\x1B[0;m\n");
 }
 
 TEST_F(Menu, InstantQuitWritesNothingMore) {
@@ -136,8 +138,9 @@ TEST_F(Menu, HelpShowsOverTheMenuAndNothingIsWrittenAgain) {
 
 TEST_F(Menu, OtherExtendedKeysAndUnknownKeysWriteNothing) {
     const Section& section = *find_section('E');
-    for (const std::string& key : {extended_key(60), extended_key(81), extended_key(72), std::string("G"),
-                                   std::string("7"), std::string("\xC5"), std::string("\r")}) {
+    for (const std::string& key :
+         {extended_key(60), extended_key(81), extended_key(72), std::string("G"), std::string("7"),
+          std::string("\xC5"), std::string("\r")}) {
         t_.device.press(key);
     }
     t_.device.press("R");
@@ -151,7 +154,8 @@ TEST_F(Menu, SingleScreenEndsOnAnyKeyEvenExtendedWithoutHelp) {
     t_.device.press(extended_key(SCAN_F1));
     t_.device.press("r");
     run(ads);
-    EXPECT_EQ(t_.device.stream(), shown(ads.menu_screen) + shown(find_item(ads, 'C')->screen) + shown(ads.menu_screen));
+    EXPECT_EQ(t_.device.stream(),
+              shown(ads.menu_screen) + shown(find_item(ads, 'C')->screen) + shown(ads.menu_screen));
 }
 
 TEST_F(Menu, SingleScreenIsEndedByAKeyTypedAheadAndMenuKeysTypedAheadAreDropped) {
@@ -161,12 +165,14 @@ TEST_F(Menu, SingleScreenIsEndedByAKeyTypedAheadAndMenuKeysTypedAheadAreDropped)
     t_.device.type_ahead("q");  // dropped by the menu's next read
     t_.device.press("r");
     EXPECT_EQ(run(ads), std::nullopt);
-    EXPECT_EQ(t_.device.stream(), shown(ads.menu_screen) + shown(find_item(ads, 'D')->screen) + shown(ads.menu_screen));
+    EXPECT_EQ(t_.device.stream(),
+              shown(ads.menu_screen) + shown(find_item(ads, 'D')->screen) + shown(ads.menu_screen));
 }
 
 TEST_F(Menu, UnlistedItemsWorkAllTheSame) {
     const Section& s = *find_section('S');
-    for (const char* key : {"c", ESC.c_str(), "D", "d", "e", ESC.c_str(), "r"}) t_.device.press(key);
+    for (const char* key : {"c", ESC.c_str(), "D", "d", "e", ESC.c_str(), "r"})
+        t_.device.press(key);
     run(s);
     const std::string notice = "\x1B[2J" + shown(find_item(s, 'C')->article->pages[0]) + PROMPT;
     EXPECT_EQ(t_.device.stream(), shown(s.menu_screen) + notice + shown(s.menu_screen) + notice +
@@ -177,8 +183,9 @@ TEST_F(Menu, UnlistedItemsWorkAllTheSame) {
     t.device.press("d");
     t.device.press("r");
     run(r);
-    EXPECT_EQ(t.device.stream(), shown(r.menu_screen) + "\x1B[2J" + shown(find_item(r, 'D')->article->pages[0]) +
-                                     PROMPT + shown(r.menu_screen));
+    EXPECT_EQ(t.device.stream(), shown(r.menu_screen) + "\x1B[2J" +
+                                     shown(find_item(r, 'D')->article->pages[0]) + PROMPT +
+                                     shown(r.menu_screen));
 }
 
 }  // namespace

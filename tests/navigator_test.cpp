@@ -12,7 +12,8 @@ struct Position {
     const char* name;
     std::int16_t current, count;
 };
-constexpr Position FIRST{"first", 0, 8}, MIDDLE{"middle", 4, 8}, LAST{"last", 7, 8}, SINGLE{"single", 0, 1};
+constexpr Position FIRST{"first", 0, 8}, MIDDLE{"middle", 4, 8}, LAST{"last", 7, 8},
+    SINGLE{"single", 0, 1};
 
 struct NavigatorCase {
     std::string key;
@@ -31,7 +32,8 @@ std::vector<NavigatorCase> cases() {
     const Position positions[] = {FIRST, MIDDLE, LAST, SINGLE};
     for (const Position& p : positions) {
         const std::int16_t next = static_cast<std::int16_t>(p.current + 1);
-        const std::int16_t previous = p.current == 0 ? std::int16_t{0} : static_cast<std::int16_t>(p.current - 1);
+        const std::int16_t previous =
+            p.current == 0 ? std::int16_t{0} : static_cast<std::int16_t>(p.current - 1);
         const std::int16_t last = static_cast<std::int16_t>(p.count - 1);
         for (const char* key : {"D", "d"}) all.push_back({key, p, next});
         for (const char* key : {"U", "u"}) all.push_back({key, p, previous});
@@ -57,15 +59,29 @@ TEST(PageNavigator, EveryKeyAtEveryPosition) {
 }
 
 TEST(PageNavigator, IgnoredKeysWriteNothingAndTheNextKeyCounts) {
-    // F10's scan code 0x44 is "D" as a plain byte: only after the 0 of an extended key is it ignored.
-    const std::string ignored[] = {"x", "Z", "7", "\r", " ", "\x01", "\x7F", "\x80", "\xC4", "\xFF",
-                                   extended_key(0x44), extended_key(72), extended_key(82), extended_key(61),
+    // F10's scan code 0x44 is "D" as a plain byte: only after the 0 of an extended key is it
+    // ignored.
+    const std::string ignored[] = {"x",
+                                   "Z",
+                                   "7",
+                                   "\r",
+                                   " ",
+                                   "\x01",
+                                   "\x7F",
+                                   "\x80",
+                                   "\xC4",
+                                   "\xFF",
+                                   extended_key(0x44),
+                                   extended_key(72),
+                                   extended_key(82),
+                                   extended_key(61),
                                    extended_key(0)};
     for (const std::string& key : ignored) {
         TestConsole t;
         t.device.press(key);
         t.device.press("d");
-        EXPECT_EQ(page_navigator(2, 5), 3) << static_cast<int>(static_cast<unsigned char>(key.back()));
+        EXPECT_EQ(page_navigator(2, 5), 3)
+            << static_cast<int>(static_cast<unsigned char>(key.back()));
         EXPECT_EQ(t.device.stream(), navigator_prompt);
     }
 }

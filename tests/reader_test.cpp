@@ -27,7 +27,8 @@ struct Fixture {
     std::vector<Page> pages;
     Article article;
     explicit Fixture(int count) {
-        for (int i = 0; i < count; ++i) texts.push_back("\x1B[2J\x1B[1;36mpage " + std::to_string(i) + "\x1B[0m\nline\n");
+        for (int i = 0; i < count; ++i)
+            texts.push_back("\x1B[2J\x1B[1;36mpage " + std::to_string(i) + "\x1B[0m\nline\n");
         for (const std::string& text : texts) pages.push_back(text.c_str());
         article = {pages.data(), static_cast<std::int16_t>(count)};
     }
@@ -44,10 +45,12 @@ protected:
 
 TEST_F(Reader, OpensWithAClearAndPagesWithTheLetterAndPagingKeys) {
     Fixture f(4);
-    press({"d", "x", "D", extended_key(73), "L", extended_key(71), extended_key(79), "u", "B", "b", ESC});
+    press({"d", "x", "D", extended_key(73), "L", extended_key(71), extended_key(79), "u", "B", "b",
+           ESC});
     read_article(f.article);
-    EXPECT_EQ(t_.device.stream(), "\x1B[2J" + f.shown(0) + f.shown(1) + f.shown(2) + f.shown(1) + f.shown(3) +
-                                      f.shown(0) + f.shown(3) + f.shown(2) + f.shown(0) + f.shown(0));
+    EXPECT_EQ(t_.device.stream(), "\x1B[2J" + f.shown(0) + f.shown(1) + f.shown(2) + f.shown(1) +
+                                      f.shown(3) + f.shown(0) + f.shown(3) + f.shown(2) +
+                                      f.shown(0) + f.shown(0));
     EXPECT_EQ(t_.device.keys_left(), 0u);
 }
 
@@ -72,7 +75,8 @@ protected:
     void TearDown() override { save_file.fail_writes_from(DosTextFile::NEVER); }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
+            names.push_back(entry.path().filename());
         return names;
     }
     WorkingTempDir dir_;
@@ -80,7 +84,8 @@ protected:
 
 std::string saved_article(const Fixture& f) {
     std::string text = "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n";
-    for (int i = 0; i < static_cast<int>(f.texts.size()); ++i) text += "page " + std::to_string(i) + "\r\r\nline\r\r\n";
+    for (int i = 0; i < static_cast<int>(f.texts.size()); ++i)
+        text += "page " + std::to_string(i) + "\r\r\nline\r\r\n";
     return text;
 }
 
@@ -129,7 +134,8 @@ TEST_F(SavingReader, WriteFailingAtAnyByteLeavesTheOldFileAndLeavesTheArticle) {
     const std::size_t header = std::string(SAVE_HEADER).size() + 2;  // each LF stored as CR LF
     const std::size_t page = std::string("page 0\r\r\nline\r\r\n").size();
     std::ofstream("sv") << "kept";
-    for (const std::size_t byte : {std::size_t{0}, header - 1, header, header + page + 3, saved.size() - 1}) {
+    for (const std::size_t byte :
+         {std::size_t{0}, header - 1, header, header + page + 3, saved.size() - 1}) {
         save_file.fail_writes_from(byte);
         TestConsole t;
         t.device.press(F2);

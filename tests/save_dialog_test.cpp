@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::uint8_t PANEL = 0x70;          // black on light grey
-constexpr std::uint8_t SAVING_LINE = 0xF4;    // blinking red on light grey
+constexpr std::uint8_t PANEL = 0x70;        // black on light grey
+constexpr std::uint8_t SAVING_LINE = 0xF4;  // blinking red on light grey
 const std::string ENTER = "\r";
 const std::string ESC = "\x1B";
 const std::string BACKSPACE = "\b";
@@ -34,10 +34,13 @@ protected:
     }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
+            names.push_back(entry.path().filename());
         return names;
     }
-    std::string panel_row(int screen_row) const { return row_text(t_.screen(), screen_row, 13, 54); }
+    std::string panel_row(int screen_row) const {
+        return row_text(t_.screen(), screen_row, 13, 54);
+    }
 
     WorkingTempDir dir_;
     TestConsole t_;
@@ -130,7 +133,8 @@ TEST_F(SaveDialog, LongNameWrapsAndTheSavingLineStandsTwoRowsBelowIt) {
 TEST_F(SaveDialog, AtMostFiftyNineCharactersAreKept) {
     EXPECT_EQ(run_typing(std::string(59, 'm') + "XY"), SAVE_OPENED);
     EXPECT_EQ(std::string(file_name), std::string(59, 'm'));
-    EXPECT_EQ(t_.screen().at(12, 36).character, 'm');  // the 59th: 35 on the first row, 24 on the next
+    EXPECT_EQ(t_.screen().at(12, 36).character,
+              'm');  // the 59th: 35 on the first row, 24 on the next
     EXPECT_EQ(t_.screen().at(12, 37).character, ' ');  // the ignored ones are taken back
 }
 
@@ -220,13 +224,15 @@ TEST_F(SaveDialog, AFailedSaveLeavesTheNextOneUnharmed) {
     ASSERT_EQ(run_typing("next"), SAVE_OPENED);
     save_file.write("page\n");
     EXPECT_TRUE(finish_save());
-    EXPECT_EQ(read_file("next"), "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n");
+    EXPECT_EQ(read_file("next"),
+              "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n");
 }
 
 TEST_F(SaveDialog, ReadOnlyDirectoryCannotBeWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     std::filesystem::create_directory("ro");
-    std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(run_typing("ro/x", {"k"}), SAVE_ABANDONED);
     EXPECT_EQ(panel_row(13), padded("  cannot open ro/x"));
 }

@@ -26,11 +26,14 @@ namespace fs = std::filesystem;
 
 std::set<std::string> entries(const fs::path& directory = ".") {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
-void make_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void make_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Ends the test process if a call that must never wait does wait.
 struct WaitGuard {
@@ -59,7 +62,8 @@ TEST(SaveFile, ExistingFileStaysAsItWasUntilTheSaveEndsThenIsReplacedWithItsPerm
     EXPECT_EQ(read_file("old"), "the previous text, longer than the new one");
     EXPECT_TRUE(file.close());
     EXPECT_EQ(read_file("old"), "new\r\n");
-    EXPECT_EQ(fs::status("old").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status("old").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(entries(), std::set<std::string>{"old"});
 }
 
@@ -69,7 +73,8 @@ TEST(SaveFile, WriteFailingAtAChosenByteLeavesNothingAndTheOldFileAsItWas) {
         std::size_t fail_from;
         bool saved;
     };
-    for (const Case c : {Case{0, false}, Case{3, false}, Case{4, false}, Case{5, true}, Case{6, true}}) {
+    for (const Case c :
+         {Case{0, false}, Case{3, false}, Case{4, false}, Case{5, true}, Case{6, true}}) {
         WorkingTempDir dir;
         make_file("old", "kept");
         DosTextFile file;
@@ -160,7 +165,8 @@ TEST(SaveFile, FifoWithoutAReaderFailsAtOnceAndWithOneIsWrittenLikeAFile) {
         std::thread drain([&] {
             fcntl(reader, F_SETFL, 0);
             char buffer[4096];
-            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, n);
         });
         const std::string page(100000, 'p');  // more than the pipe holds at once
         file.write(page + "\n");
@@ -238,7 +244,8 @@ bool refuse_unnamed_files() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // Where a file system has no unnamed files the save is written under a temporary name, which
@@ -254,7 +261,8 @@ TEST(SaveFile, WithoutUnnamedFilesATemporaryNameStandsInAndGoesOnFailure) {
         DosTextFile file;
         if (!file.open("old")) _exit(12);
         file.write("new\n");
-        if (entries().size() != 2 || read_file("old") != "kept") _exit(13);  // "old" and the temporary
+        if (entries().size() != 2 || read_file("old") != "kept")
+            _exit(13);  // "old" and the temporary
         if (!file.close()) _exit(14);
         file.fail_writes_from(2);
         if (!file.open("fresh")) _exit(15);

@@ -36,11 +36,13 @@ std::optional<int> run_reader(const fs::path& directory, const std::string& keys
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         close(input[1]);
-        if (chdir(directory.c_str()) == 0) execl(LINKPAPER_BINARY, LINKPAPER_BINARY, static_cast<char*>(nullptr));
+        if (chdir(directory.c_str()) == 0)
+            execl(LINKPAPER_BINARY, LINKPAPER_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(input[0]);
-    const bool written = write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    const bool written =
+        write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     close(input[1]);
     int status = 0;
     for (int tick = 0; tick < 200; ++tick) {
@@ -59,7 +61,9 @@ std::optional<int> run_reader(const fs::path& directory, const std::string& keys
 struct SmallDisk {
     TempDir dir;
     bool mounted = false;
-    SmallDisk() { mounted = geteuid() == 0 && mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0; }
+    SmallDisk() {
+        mounted = geteuid() == 0 && mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16k") == 0;
+    }
     ~SmallDisk() {
         if (mounted) umount2(dir.path.c_str(), MNT_DETACH);
     }
@@ -73,7 +77,8 @@ TEST(SaveProcess, DiskFullWhileSavingLeavesNoFileWhenTheInputEndsAtTheMessage) {
     EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "fc" + F2 + "fresh\r"), 0);
     EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "fc" + F2 + "kept\r"), 0);
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(disk.dir.path)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(disk.dir.path))
+        names.insert(entry.path().filename());
     EXPECT_EQ(names, std::set<std::string>{"kept"});
     EXPECT_EQ(read_file(disk.dir.file("kept")), "the old text");
     // A short article still fits, and replaces the old file.

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The saved bytes of one page, as the file holds them, worked out another way: drop the sequences with a regular
-// expression, then cut each line into runs of 80 joined by a lone CR.
+// The saved bytes of one page, as the file holds them, worked out another way: drop the sequences
+// with a regular expression, then cut each line into runs of 80 joined by a lone CR.
 std::string expected_plain_text(const std::string& page) {
     const std::string text = without_sequences(page);
     std::string out;
@@ -22,7 +22,8 @@ std::string expected_plain_text(const std::string& page) {
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string line = text.substr(start, end - start);
-        for (std::size_t run = 0; run < line.size(); run += 80) out += (run ? "\r" : "") + line.substr(run, 80);
+        for (std::size_t run = 0; run < line.size(); run += 80)
+            out += (run ? "\r" : "") + line.substr(run, 80);
         if (end == text.size()) break;
         out += "\r\r\n";
         start = end + 1;
@@ -40,7 +41,8 @@ TEST(SavedArticles, EveryArticleOfTheIssueSavesAsTheWriterRulesSay) {
             if (item.kind != ITEM_ARTICLE) continue;
             const std::string name = std::string(1, section.section_key) + item.key;
             TestConsole t;
-            t.device.press(std::string(item.article->page_count > 1 ? "l" : "u"));  // save from the last page
+            t.device.press(
+                std::string(item.article->page_count > 1 ? "l" : "u"));  // save from the last page
             t.device.press(extended_key(60));
             type_text(t.device, name);
             t.device.press("\r");

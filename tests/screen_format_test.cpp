@@ -29,20 +29,19 @@ const std::string CLEAR = "\x1B[2J";
 INSTANTIATE_TEST_SUITE_P(
     Screens, FormatCases,
     ::testing::Values(
-        FormatCase{"every_sequence_of_the_table",
-                   CLEAR + "\x1B[0;37;40m\x1B[2J\x1B[3;4Hx\x1B[7H\x1B[C\x1B[12C\x1B[D\x1B[255D\x1B[B\x1B[5B\x1B[A\x1B[4A"
-                           "\x1B[1;5;31;44m\x1B[39m\x1B[s\n\x1B[u\x04\xC9\n",
-                   true},
+        FormatCase{
+            "every_sequence_of_the_table",
+            CLEAR +
+                "\x1B[0;37;40m\x1B[2J\x1B[3;4Hx\x1B[7H\x1B[C\x1B[12C\x1B[D\x1B[255D\x1B[B\x1B[5B\x1B[A\x1B[4A"
+                "\x1B[1;5;31;44m\x1B[39m\x1B[s\n\x1B[u\x04\xC9\n",
+            true},
         FormatCase{"empty_page", CLEAR, true},
         FormatCase{"must_begin_with_clear", "hello\x1B[2J", false},
         FormatCase{"carriage_return", CLEAR + "a\r\n", false},
-        FormatCase{"tab", CLEAR + "a\tb", false},
-        FormatCase{"backspace", CLEAR + "a\bb", false},
-        FormatCase{"bell", CLEAR + "\x07", false},
-        FormatCase{"form_feed", CLEAR + "\x0C", false},
+        FormatCase{"tab", CLEAR + "a\tb", false}, FormatCase{"backspace", CLEAR + "a\bb", false},
+        FormatCase{"bell", CLEAR + "\x07", false}, FormatCase{"form_feed", CLEAR + "\x0C", false},
         FormatCase{"end_of_file_byte", CLEAR + "\x1A", false},
-        FormatCase{"delete", CLEAR + "\x7F", false},
-        FormatCase{"byte_ff", CLEAR + "\xFF", false},
+        FormatCase{"delete", CLEAR + "\x7F", false}, FormatCase{"byte_ff", CLEAR + "\xFF", false},
         FormatCase{"erase_line_not_in_table", CLEAR + "\x1B[K", false},
         FormatCase{"home_without_row", CLEAR + "\x1B[H", false},
         FormatCase{"row_26", CLEAR + "\x1B[26;1H", false},
@@ -80,8 +79,8 @@ TEST(ScreenSource, NamesLineAndColumnOfEachFault) {
         {"\x1B[2J\nabc\n—", 3, 1, "not in code page 437"},
         {"\x1B[2J\n\tx", 2, 1, "control character"},
         {"\x1B[2Jab\r\n", 1, 7, "control character"},
-        {"\x1B[2J\n←", 2, 1, "control byte"},  // would be an ESC
-        {"\x1B[2J\n◙", 2, 1, "control byte"},  // would be a LF
+        {"\x1B[2J\n←", 2, 1, "control byte"},   // would be an ESC
+        {"\x1B[2J\n◙", 2, 1, "control byte"},   // would be a LF
         {"\x1B[2J\n ♪", 2, 2, "may not hold"},  // the CR glyph
         {"\x1B[2J\nxy\x1B[4m", 2, 3, "attribute parameter"},
         {"\x1B[2J\n\xC3(", 2, 1, "not valid UTF-8"},

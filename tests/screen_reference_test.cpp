@@ -44,7 +44,8 @@ public:
     // The PC's colour bits are ANSI's in reverse order: blue-green-red against red-green-blue.
     static int pc_colour(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
     int attribute() const {
-        return pc_colour(foreground_) | (bright_ ? 8 : 0) | (pc_colour(background_) << 4) | (blink_ ? 128 : 0);
+        return pc_colour(foreground_) | (bright_ ? 8 : 0) | (pc_colour(background_) << 4) |
+               (blink_ ? 128 : 0);
     }
 
 private:
@@ -52,7 +53,9 @@ private:
     bool bright_ = false, blink_ = false;
     int saved_row_ = 1, saved_column_ = 1;
 
-    static int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+    static int clamp(int value, int low, int high) {
+        return value < low ? low : value > high ? high : value;
+    }
 
     void put(unsigned char character) {
         cells[row - 1][column - 1] = {character, attribute()};
@@ -71,7 +74,8 @@ private:
             std::size_t start = 0;
             while (true) {
                 const std::size_t end = text.find(';', start);
-                const std::string field = text.substr(start, end == std::string::npos ? end : end - start);
+                const std::string field =
+                    text.substr(start, end == std::string::npos ? end : end - start);
                 numbers.push_back(field.empty() ? 0 : std::stoi(field));
                 if (end == std::string::npos) break;
                 start = end + 1;
@@ -92,10 +96,18 @@ private:
                 column = numbers.size() == 2 ? clamp(numbers[1], 1, 80) : 1;
             }
             break;
-        case 'A': if (at_most_one) row = clamp(row - count, 1, 25); break;
-        case 'B': if (at_most_one) row = clamp(row + count, 1, 25); break;
-        case 'C': if (at_most_one) column = clamp(column + count, 1, 80); break;
-        case 'D': if (at_most_one) column = clamp(column - count, 1, 80); break;
+        case 'A':
+            if (at_most_one) row = clamp(row - count, 1, 25);
+            break;
+        case 'B':
+            if (at_most_one) row = clamp(row + count, 1, 25);
+            break;
+        case 'C':
+            if (at_most_one) column = clamp(column + count, 1, 80);
+            break;
+        case 'D':
+            if (at_most_one) column = clamp(column - count, 1, 80);
+            break;
         case 's':
             if (numbers.empty()) saved_row_ = row, saved_column_ = column;
             break;
@@ -125,16 +137,19 @@ private:
             const ModelCell& expected = model.cells[row - 1][column - 1];
             if (cell.character != expected.character || cell.attribute != expected.attribute) {
                 return ::testing::AssertionFailure()
-                       << "row " << row << ", column " << column << ": '" << cell.character << "' in "
-                       << int{cell.attribute} << " instead of '" << expected.character << "' in " << expected.attribute;
+                       << "row " << row << ", column " << column << ": '" << cell.character
+                       << "' in " << int{cell.attribute} << " instead of '" << expected.character
+                       << "' in " << expected.attribute;
             }
         }
     }
     if (screen.cursor_row != model.row || screen.cursor_column != model.column) {
-        return ::testing::AssertionFailure() << "cursor at " << screen.cursor_row << "," << screen.cursor_column
-                                             << " instead of " << model.row << "," << model.column;
+        return ::testing::AssertionFailure()
+               << "cursor at " << screen.cursor_row << "," << screen.cursor_column << " instead of "
+               << model.row << "," << model.column;
     }
-    if (stream.attribute() != model.attribute()) return ::testing::AssertionFailure() << "attribute differs";
+    if (stream.attribute() != model.attribute())
+        return ::testing::AssertionFailure() << "attribute differs";
     return ::testing::AssertionSuccess();
 }
 
@@ -154,8 +169,9 @@ TEST(ScreenReference, EveryScreenOfTheIssueDrawsAsTheModelDrawsIt) {
 TEST(ScreenReference, RandomStreamsOfTheScreensSequencesDrawAsTheModelDrawsThem) {
     // Counts and positions reach past the screen's edges and parameters are left empty, so the
     // bounds and defaults are exercised as often as the plain cases.
-    const std::vector<std::string> fixed = {"\x1B[2J", "\x1B[s", "\x1B[u", "\x1B[m", "\x1B[0;m", "\x1B[1J",
-                                            "\x1B[s\n\x1B[u", "\n", "\x1B[1;2s", "\x1B[3u", "\x1B[;5H"};
+    const std::vector<std::string> fixed = {"\x1B[2J",   "\x1B[s",  "\x1B[u",         "\x1B[m",
+                                            "\x1B[0;m",  "\x1B[1J", "\x1B[s\n\x1B[u", "\n",
+                                            "\x1B[1;2s", "\x1B[3u", "\x1B[;5H"};
     const char letters[] = "ABCDH";
     std::mt19937 random(6);
     TextScreen screen;
@@ -165,7 +181,9 @@ TEST(ScreenReference, RandomStreamsOfTheScreensSequencesDrawAsTheModelDrawsThem)
         std::string piece;
         switch (random() % 6) {
         case 0: piece = fixed[random() % fixed.size()]; break;
-        case 1: piece = std::string(1 + random() % 90, static_cast<char>(0x20 + random() % 0xDF)); break;
+        case 1:
+            piece = std::string(1 + random() % 90, static_cast<char>(0x20 + random() % 0xDF));
+            break;
         case 2: {
             const int count = static_cast<int>(random() % 4);
             piece = "\x1B[";
@@ -178,9 +196,11 @@ TEST(ScreenReference, RandomStreamsOfTheScreensSequencesDrawAsTheModelDrawsThem)
         }
         default: {
             const int count = 1 + static_cast<int>(random() % 4);
-            const int values[] = {0, 1, 5, 30, 31, 32, 33, 34, 35, 36, 37, 39, 40, 41, 42, 43, 44, 45, 46, 47};
+            const int values[] = {0,  1,  5,  30, 31, 32, 33, 34, 35, 36,
+                                  37, 39, 40, 41, 42, 43, 44, 45, 46, 47};
             piece = "\x1B[";
-            for (int i = 0; i < count; ++i) piece += (i ? ";" : "") + std::to_string(values[random() % 20]);
+            for (int i = 0; i < count; ++i)
+                piece += (i ? ";" : "") + std::to_string(values[random() % 20]);
             piece += 'm';
         }
         }

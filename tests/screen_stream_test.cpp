@@ -10,8 +10,8 @@ namespace {
 struct StreamCase {
     const char* name;
     std::string bytes;
-    int row, column;            // expected cursor
-    std::uint8_t attribute;     // expected current attribute
+    int row, column;         // expected cursor
+    std::uint8_t attribute;  // expected current attribute
 };
 
 // A failing case is reported by its name, not as raw bytes.
@@ -64,17 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"unknown_letter_consumed", "\x1B[5;5Hab\x1B[2Kc", 5, 8, 0x07},
         StreamCase{"private_sequence_consumed_whole", "\x1B[?25hq", 1, 2, 0x07},
         StreamCase{"escape_without_bracket_consumed_to_letter", "\0337x", 1, 1, 0x07},
-        StreamCase{"huge_numbers_do_not_overflow", "\x1B[99999999999999;99999999999999H", 25, 80, 0x07},
-        StreamCase{"many_parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 1, 1, 0x07},
+        StreamCase{"huge_numbers_do_not_overflow", "\x1B[99999999999999;99999999999999H", 25, 80,
+                   0x07},
+        StreamCase{"many_parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 1, 1,
+                   0x07},
         StreamCase{"home_without_row_is_not_in_table", "\x1B[4;4H\x1B[H", 4, 4, 0x07},
         StreamCase{"clear_only_with_parameter_2", "\x1B[5;5Hab\x1B[1J\x1B[Jc", 5, 8, 0x07},
         StreamCase{"row_alone_goes_to_column_1", "\x1B[3;30H\x1B[7H", 7, 1, 0x07},
         StreamCase{"zero_count_moves_one", "\x1B[5;5H\x1B[0C\x1B[0B", 6, 6, 0x07},
-        StreamCase{"moves_with_two_counts_change_nothing", "\x1B[5;5H\x1B[2;2A\x1B[1;1C\x1B[2;2B\x1B[1;1D", 5, 5, 0x07},
-        StreamCase{"save_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1s\x1B[u", 3, 3, 0x07},
-        StreamCase{"restore_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1u", 9, 9, 0x07},
+        StreamCase{"moves_with_two_counts_change_nothing",
+                   "\x1B[5;5H\x1B[2;2A\x1B[1;1C\x1B[2;2B\x1B[1;1D", 5, 5, 0x07},
+        StreamCase{"save_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1s\x1B[u",
+                   3, 3, 0x07},
+        StreamCase{"restore_with_a_parameter_changes_nothing", "\x1B[3;3H\x1B[s\x1B[9;9H\x1B[1u", 9,
+                   9, 0x07},
         StreamCase{"sgr_38_and_48_change_nothing", "\x1B[31m\x1B[38;44m\x1B[48;32m", 1, 1, 0x04},
-        StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1, 1, 0x07},
+        StreamCase{"seventeen_parameters_change_nothing", "\x1B[" + repeated("0;", 16) + "31m", 1,
+                   1, 0x07},
         StreamCase{"sixteen_parameters_apply", "\x1B[" + repeated("0;", 15) + "31m", 1, 1, 0x04},
         StreamCase{"clear_with_two_parameters_changes_nothing", "\x1B[5;5H\x1B[2;0Jc", 5, 6, 0x07},
         StreamCase{"colon_in_parameters_consumed_whole", "\x1B[5;5H\x1B[1:2Hz", 5, 6, 0x07},
@@ -108,7 +114,7 @@ TEST(ScreenStream, ScrollsAtRow25AndKeepsCursorThere) {
     stream.write("top\x1B[1;33;44m\x1B[25;1Hbottom\n");
     EXPECT_EQ(screen.at(24, 1), (Cell{'b', 0x1E}));
     EXPECT_EQ(screen.at(25, 1), (Cell{' ', 0x10}));  // the new row in the background alone
-    EXPECT_EQ(screen.at(1, 1).character, ' ');  // "top" moved off the screen
+    EXPECT_EQ(screen.at(1, 1).character, ' ');       // "top" moved off the screen
     EXPECT_EQ(screen.cursor_row, 25);
     EXPECT_EQ(stream.scroll_count(), 1);
 }
@@ -143,9 +149,10 @@ TEST(ScreenStream, SequenceSplitAcrossWrites) {
 // Whole sequences and text runs are taken in one go when they are in hand; cut anywhere,
 // the same bytes must draw the same cells, cursor, attribute and scrolls.
 TEST(ScreenStream, AnyCutOfTheBytesDrawsTheSame) {
-    const char* pieces[] = {"\x1B[2J", "\x1B[0;1;33;44m", "\x1B[5m", "\x1B[0m", "\x1B[12;70H", "\x1B[25;1H",
-                            "\x1B[7C", "\x1B[255D", "\x1B[3B", "\x1B[s\n\x1B[u", "\n", "\n\n\n", "\x1B[?7h",
-                            "\0337", "\x04\xDB\xB0"};
+    const char* pieces[] = {"\x1B[2J",     "\x1B[0;1;33;44m", "\x1B[5m",     "\x1B[0m",
+                            "\x1B[12;70H", "\x1B[25;1H",      "\x1B[7C",     "\x1B[255D",
+                            "\x1B[3B",     "\x1B[s\n\x1B[u",  "\n",          "\n\n\n",
+                            "\x1B[?7h",    "\0337",           "\x04\xDB\xB0"};
     std::uint32_t state = 1993;
     auto next = [&state](std::uint32_t below) {
         state = state * 1103515245 + 12345;
@@ -157,7 +164,8 @@ TEST(ScreenStream, AnyCutOfTheBytesDrawsTheSame) {
             bytes += pieces[next(std::size(pieces))];
         } else {
             // Text runs up to two rows long, so that some wrap in the middle and at row 25.
-            for (std::uint32_t length = next(170); length > 0; --length) bytes += static_cast<char>('A' + next(26));
+            for (std::uint32_t length = next(170); length > 0; --length)
+                bytes += static_cast<char>('A' + next(26));
         }
     }
     TextScreen whole_screen;

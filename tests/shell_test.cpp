@@ -36,8 +36,9 @@ TEST_F(Shell, OnlyExactSlashZeroFirstIsQuiet) {
         std::vector<const char*> arguments;
         bool quiet;
     };
-    const Case cases[] = {{{"/0"}, true},        {{"/0", "x"}, true}, {{}, false},      {{"/0x"}, false},
-                          {{"/O"}, false},       {{"-0"}, false},     {{"x", "/0"}, false}, {{"/"}, false}};
+    const Case cases[] = {{{"/0"}, true},       {{"/0", "x"}, true}, {{}, false},
+                          {{"/0x"}, false},     {{"/O"}, false},     {{"-0"}, false},
+                          {{"x", "/0"}, false}, {{"/"}, false}};
     // In this order a run after a quiet one shows whether the quiet run's state outlived it.
     for (const Case& c : cases) {
         TestConsole t;
@@ -48,18 +49,19 @@ TEST_F(Shell, OnlyExactSlashZeroFirstIsQuiet) {
         t.device.press("i");
         EXPECT_EQ(run(c.arguments), 0);
         const std::string expected =
-            c.quiet ? shown(page_one_screen)
-                    : shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen);
+            c.quiet
+                ? shown(page_one_screen)
+                : shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen);
         EXPECT_EQ(t.device.stream(), expected) << (c.arguments.empty() ? "(none)" : c.arguments[0]);
     }
 }
 
 TEST_F(Shell, KeysTypedWhileAScreenIsWrittenAreDropped) {
-    t_.device.type_ahead("i");            // during the logo: must not quit
-    t_.device.press(extended_key(59));    // dismisses the logo; its scan code is dropped
+    t_.device.type_ahead("i");          // during the logo: must not quit
+    t_.device.press(extended_key(59));  // dismisses the logo; its scan code is dropped
     t_.device.type_ahead("q");
-    t_.device.press("x");                 // dismisses the masthead
-    t_.device.type_ahead("e");            // during Page One: must not open a section
+    t_.device.press("x");       // dismisses the masthead
+    t_.device.type_ahead("e");  // during Page One: must not open a section
     t_.device.press("i");
     // What was on the screen when each pressed key was taken: the logo, then the masthead.
     std::string shown_when_f1_taken, shown_when_x_taken;
@@ -70,7 +72,8 @@ TEST_F(Shell, KeysTypedWhileAScreenIsWrittenAreDropped) {
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(shown_when_f1_taken, shown(title_logo_screen));
     EXPECT_EQ(shown_when_x_taken, shown(title_logo_screen) + shown(title_masthead_screen));
-    EXPECT_EQ(t_.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen));
+    EXPECT_EQ(t_.device.stream(),
+              shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen));
 }
 
 TEST_F(Shell, QuitShowsTheClosingScreensAndEndsWithTwoResets) {
@@ -78,15 +81,17 @@ TEST_F(Shell, QuitShowsTheClosingScreensAndEndsWithTwoResets) {
         TestConsole t;
         for (const char* k : {key, "1", "2", "3"}) t.device.press(k);
         EXPECT_EQ(run({"/0", "ignored"}), 0);
-        EXPECT_EQ(t.device.stream(), shown(page_one_screen) + shown(farewell_screen) + RESET_LINE + RESET_LINE);
+        EXPECT_EQ(t.device.stream(),
+                  shown(page_one_screen) + shown(farewell_screen) + RESET_LINE + RESET_LINE);
         EXPECT_EQ(t.device.keys_left(), 2u);  // quiet mode: only the farewell waits for a key
     }
     TestConsole t;
     for (const char* k : {"a", "b", "q", "1", "2", "3"}) t.device.press(k);
     EXPECT_EQ(run({}), 0);
-    EXPECT_EQ(t.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) + shown(page_one_screen) +
-                                     shown(poem_screen) + shown(sysops_screen) + shown(farewell_screen) +
-                                     RESET_LINE + RESET_LINE);
+    EXPECT_EQ(t.device.stream(), shown(title_logo_screen) + shown(title_masthead_screen) +
+                                     shown(page_one_screen) + shown(poem_screen) +
+                                     shown(sysops_screen) + shown(farewell_screen) + RESET_LINE +
+                                     RESET_LINE);
     EXPECT_EQ(t.device.keys_left(), 0u);
 }
 
@@ -95,7 +100,8 @@ TEST_F(Shell, ExtendedKeyAtThePoemDismissesThePoemAndTheSysOpsScreen) {
     t_.device.press(extended_key(59));
     bool farewell_waited = false;
     t_.device.on_wait = [&](const TextScreen&) {
-        if (t_.device.keys_left() == 1) farewell_waited = t_.device.stream().ends_with(shown(farewell_screen));
+        if (t_.device.keys_left() == 1)
+            farewell_waited = t_.device.stream().ends_with(shown(farewell_screen));
     };
     t_.device.press("z");
     EXPECT_EQ(run({}), 0);
@@ -117,8 +123,8 @@ TEST_F(Shell, KeysTypedAfterQuitEachDismissOneClosingScreen) {
         }
         EXPECT_EQ(run({}), 0);
         EXPECT_EQ(t.device.keys_left(), 0u) << typed_ahead;
-        EXPECT_TRUE(t.device.stream().ends_with(shown(poem_screen) + shown(sysops_screen) + shown(farewell_screen) +
-                                                RESET_LINE + RESET_LINE))
+        EXPECT_TRUE(t.device.stream().ends_with(shown(poem_screen) + shown(sysops_screen) +
+                                                shown(farewell_screen) + RESET_LINE + RESET_LINE))
             << typed_ahead;
     }
 }
@@ -144,7 +150,8 @@ TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
         if (t_.device.keys_left() == 2) {
             box_checked = true;
             EXPECT_TRUE(shows_help_text(screen, HELP_TEXT_PAGE_ONE));
-            for (int column = 17; column <= 65; ++column) ASSERT_EQ(screen.at(21, column), page_one.at(21, column));
+            for (int column = 17; column <= 65; ++column)
+                ASSERT_EQ(screen.at(21, column), page_one.at(21, column));
         }
         if (t_.device.keys_left() == 1) {
             EXPECT_TRUE(same_cells(screen, page_one));
@@ -152,12 +159,14 @@ TEST_F(Shell, HelpOverPageOnePutsEveryCellBackWithoutARedraw) {
     };
     EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(box_checked);
-    EXPECT_TRUE(t_.device.stream().ends_with(shown(title_masthead_screen) + shown(page_one_screen)));
+    EXPECT_TRUE(
+        t_.device.stream().ends_with(shown(title_masthead_screen) + shown(page_one_screen)));
 }
 
 TEST_F(Shell, OtherExtendedKeysAndQuietF1ChangeNothing) {
-    for (const std::string& key : {extended_key(60), extended_key(81), extended_key(72), std::string("\r"),
-                                   std::string("\x1B"), std::string("9"), std::string("\xC1"), std::string("z")}) {
+    for (const std::string& key :
+         {extended_key(60), extended_key(81), extended_key(72), std::string("\r"),
+          std::string("\x1B"), std::string("9"), std::string("\xC1"), std::string("z")}) {
         t_.device.press(key);
     }
     t_.device.press(extended_key(59));
@@ -172,7 +181,8 @@ TEST_F(Shell, ReturningFromASectionWritesPageOneAgain) {
     EXPECT_EQ(run({"/0"}), 0);
     const std::string& stream = t_.device.stream();
     std::size_t count = 0;
-    for (std::size_t at = 0; (at = stream.find(page_one_screen, at)) != std::string::npos; ++at) ++count;
+    for (std::size_t at = 0; (at = stream.find(page_one_screen, at)) != std::string::npos; ++at)
+        ++count;
     EXPECT_EQ(count, 4u);
     EXPECT_TRUE(stream.ends_with(shown(page_one_screen)));
 }

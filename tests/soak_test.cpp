@@ -15,7 +15,8 @@ namespace {
 
 int open_descriptors() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 
@@ -61,7 +62,8 @@ TEST(Soak, RandomKeyStreamsThroughTheWholeReader) {
         save_file.close();
         ASSERT_EQ(open_descriptors(), descriptors) << "run " << run;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-            ASSERT_TRUE(names.count(entry.path().filename().string())) << entry.path() << " in run " << run;
+            ASSERT_TRUE(names.count(entry.path().filename().string()))
+                << entry.path() << " in run " << run;
         }
     }
     // The streams did reach the save dialog and save articles.

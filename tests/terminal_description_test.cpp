@@ -27,7 +27,8 @@ TEST(TerminalDescription, AnUnusableTermFallsBackAndSaysSo) {
     EXPECT_EQ(unset->fallback_note, "linkpaper: TERM is not set; drew for \"xterm\"\n");
     const auto unknown = describe("no-such-terminal");
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->fallback_note, "linkpaper: no terminfo entry for TERM \"no-such-terminal\"; drew for \"xterm\"\n");
+    EXPECT_EQ(unknown->fallback_note,
+              "linkpaper: no terminfo entry for TERM \"no-such-terminal\"; drew for \"xterm\"\n");
     const auto known = describe("vt220");
     ASSERT_TRUE(known);
     EXPECT_EQ(known->name, "vt220");
@@ -37,7 +38,8 @@ TEST(TerminalDescription, AnUnusableTermFallsBackAndSaysSo) {
 TEST(TerminalDescription, ATerminalThatCannotPlaceTheCursorIsRefused) {
     std::string refusal;
     EXPECT_FALSE(describe("dumb", &refusal));
-    EXPECT_EQ(refusal, "linkpaper: the terminal \"dumb\" cannot move the cursor or clear the screen");
+    EXPECT_EQ(refusal,
+              "linkpaper: the terminal \"dumb\" cannot move the cursor or clear the screen");
 }
 
 TEST(TerminalDescription, PaddingNeverReachesTheScreenAsText) {
@@ -64,8 +66,12 @@ TEST(TerminalDescription, PaddingNeverReachesTheScreenAsText) {
 TEST(TerminalDescription, TrueColourWhenTheTerminalSaysItTakesIt) {
     TempDir dir;
     // An entry with the RGB flag, compiled into a terminfo directory of the test's own.
-    { std::ofstream(dir.file("rgb.src")) << "lptest-rgb|test terminal with 24-bit colour,\n\tRGB, use=xterm-256color,\n"; }
-    ASSERT_EQ(std::system(("tic -x -o " + dir.path.string() + " " + dir.file("rgb.src")).c_str()), 0);
+    {
+        std::ofstream(dir.file("rgb.src"))
+            << "lptest-rgb|test terminal with 24-bit colour,\n\tRGB, use=xterm-256color,\n";
+    }
+    ASSERT_EQ(std::system(("tic -x -o " + dir.path.string() + " " + dir.file("rgb.src")).c_str()),
+              0);
     setenv("TERMINFO", dir.path.c_str(), 1);
     struct Case {
         const char* term;
@@ -73,9 +79,12 @@ TEST(TerminalDescription, TrueColourWhenTheTerminalSaysItTakesIt) {
         ColourDepth depth;
     };
     const Case cases[] = {
-        {"xterm-256color", nullptr, ColourDepth::XTERM_256}, {"xterm-256color", "truecolor", ColourDepth::TRUECOLOR},
-        {"xterm-256color", "24bit", ColourDepth::TRUECOLOR}, {"xterm-256color", "yes", ColourDepth::XTERM_256},
-        {"lptest-rgb", nullptr, ColourDepth::TRUECOLOR},     {"xterm", nullptr, ColourDepth::EIGHT},
+        {"xterm-256color", nullptr, ColourDepth::XTERM_256},
+        {"xterm-256color", "truecolor", ColourDepth::TRUECOLOR},
+        {"xterm-256color", "24bit", ColourDepth::TRUECOLOR},
+        {"xterm-256color", "yes", ColourDepth::XTERM_256},
+        {"lptest-rgb", nullptr, ColourDepth::TRUECOLOR},
+        {"xterm", nullptr, ColourDepth::EIGHT},
         {"vt100", "truecolor", ColourDepth::EIGHT},  // no colour at all stays without
     };
     for (const Case& c : cases) {
@@ -96,7 +105,8 @@ TEST(TerminalDescription, TheEntrysKeyStringsAreKeptWithTheirDosKeys) {
     const auto linux_console = describe("linux");
     ASSERT_TRUE(linux_console);
     bool f1 = false;
-    for (const EntryKey& key : linux_console->keys) f1 = f1 || (key.sequence == "\x1B[[A" && key.dos_key == extended_key(59));
+    for (const EntryKey& key : linux_console->keys)
+        f1 = f1 || (key.sequence == "\x1B[[A" && key.dos_key == extended_key(59));
     EXPECT_TRUE(f1);
 }
 

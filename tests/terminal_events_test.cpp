@@ -26,7 +26,8 @@ struct Step {
     const char* shows;
 };
 
-// Takes a reader started without "/0" (so that F1, F2 and the paging keys work) past its title screens.
+// Takes a reader started without "/0" (so that F1, F2 and the paging keys work) past its title
+// screens.
 void past_the_title_screens(const TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for("\u258C"));  // the logo's half blocks
     tmux.keys("x");
@@ -63,7 +64,8 @@ const std::vector<Step> PAGE_ONE = {};
 const std::vector<Step> MENU = {{"w", "[C]"}};
 const std::vector<Step> ARTICLE = {{"s", "[F]"}, {"a", "<ESC>Quit"}};
 const std::vector<Step> HELP = {{"F1", "Welcome To"}};
-const std::vector<Step> SAVE_DIALOG = {{"s", "[F]"}, {"a", "<ESC>Quit"}, {"F2", "( ESC to abort )"}};
+const std::vector<Step> SAVE_DIALOG = {
+    {"s", "[F]"}, {"a", "<ESC>Quit"}, {"F2", "( ESC to abort )"}};
 const std::vector<Step> CLOSING = {{"q", "Night Carrier"}};
 
 TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
@@ -72,22 +74,26 @@ TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
         const char* name;
     };
     // Ctrl-C and Ctrl-\ come from the keyboard; the rest are sent to the reader's pid.
-    const Signal every[] = {{SIGINT, "C-c"},      {SIGQUIT, "C-\\"},    {SIGTERM, "TERM"}, {SIGHUP, "HUP"},
-                            {SIGUSR1, "USR1"},    {SIGUSR2, "USR2"},    {SIGALRM, "ALRM"}, {SIGPIPE, "PIPE"},
-                            {SIGXCPU, "XCPU"},    {SIGXFSZ, "XFSZ"},    {SIGVTALRM, "VTALRM"},
-                            {SIGPROF, "PROF"},    {SIGSEGV, "SEGV"},    {SIGABRT, "ABRT"}, {SIGBUS, "BUS"},
-                            {SIGFPE, "FPE"},      {SIGRTMIN + 1, "RTMIN+1"}};
-    const Signal common[] = {{SIGINT, "C-c"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "C-\\"}};
+    const Signal every[] = {{SIGINT, "C-c"},   {SIGQUIT, "C-\\"},        {SIGTERM, "TERM"},
+                            {SIGHUP, "HUP"},   {SIGUSR1, "USR1"},        {SIGUSR2, "USR2"},
+                            {SIGALRM, "ALRM"}, {SIGPIPE, "PIPE"},        {SIGXCPU, "XCPU"},
+                            {SIGXFSZ, "XFSZ"}, {SIGVTALRM, "VTALRM"},    {SIGPROF, "PROF"},
+                            {SIGSEGV, "SEGV"}, {SIGABRT, "ABRT"},        {SIGBUS, "BUS"},
+                            {SIGFPE, "FPE"},   {SIGRTMIN + 1, "RTMIN+1"}};
+    const Signal common[] = {
+        {SIGINT, "C-c"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGQUIT, "C-\\"}};
     struct Where {
         const std::vector<Step>* steps;
         const char* name;
     };
-    const Where places[] = {{&PAGE_ONE, "Page One"}, {&MENU, "menu"},          {&ARTICLE, "article"},
-                            {&HELP, "help box"},     {&SAVE_DIALOG, "save dialog"}, {&CLOSING, "closing"}};
+    const Where places[] = {{&PAGE_ONE, "Page One"},       {&MENU, "menu"},
+                            {&ARTICLE, "article"},         {&HELP, "help box"},
+                            {&SAVE_DIALOG, "save dialog"}, {&CLOSING, "closing"}};
     for (const Where& where : places) {
         const bool at_page_one = where.steps == &PAGE_ONE;
-        for (const Signal& signal : at_page_one ? std::vector<Signal>(std::begin(every), std::end(every))
-                                                : std::vector<Signal>(std::begin(common), std::end(common))) {
+        for (const Signal& signal :
+             at_page_one ? std::vector<Signal>(std::begin(every), std::end(every))
+                         : std::vector<Signal>(std::begin(common), std::end(common))) {
             const std::string when = std::string(where.name) + ", " + signal.name;
             TmuxSession tmux(LINKPAPER_BINARY " /0x");
             past_the_title_screens(tmux);
@@ -113,7 +119,9 @@ TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
 
 TEST(TerminalSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     // As under nohup, or after trap '' in a shell.
-    TmuxSession tmux("env --ignore-signal=HUP --ignore-signal=USR1 --ignore-signal=PIPE " LINKPAPER_BINARY " /0");
+    TmuxSession tmux(
+        "env --ignore-signal=HUP --ignore-signal=USR1 --ignore-signal=PIPE " LINKPAPER_BINARY
+        " /0");
     walk(tmux, MENU);
     const std::string menu = tmux.capture();
     for (int number : {SIGHUP, SIGUSR1, SIGPIPE}) tmux.signal_command(number);
@@ -139,7 +147,8 @@ TEST(TerminalSignals, CtrlCEndsABlockedOpenOfASaveFile) {
         std::ifstream channel("/proc/" + std::to_string(reader) + "/wchan");
         std::string waiting_in;
         channel >> waiting_in;
-        return waiting_in == "wait_for_partner" || tmux.plain().find("cannot open") != std::string::npos;
+        return waiting_in == "wait_for_partner" ||
+               tmux.plain().find("cannot open") != std::string::npos;
     }));
     tmux.keys("C-c");
     EXPECT_EQ(tmux.status(), "130");
@@ -181,7 +190,9 @@ TEST(TerminalSignals, CtrlCEndsAWriteToAStalledTerminal) {
         long number = -1;
         return call >> number && number == SYS_write;
     };
-    const auto stuck_writing = [&] { return eventually(writing, 0.02) && !eventually([&] { return !writing(); }, 0.2); };
+    const auto stuck_writing = [&] {
+        return eventually(writing, 0.02) && !eventually([&] { return !writing(); }, 0.2);
+    };
     // Keys that turn pages, one at a time so that each is drawn, until the reader is stuck.
     const std::string keys = "xxsa" + std::string(2000, 'd');
     bool stuck = false;
@@ -243,30 +254,31 @@ TEST(TerminalJobControl, CtrlZWithoutJobControlLeavesTheTerminalAsItIs) {
 TEST(TerminalKeys, SequencesThatAreNoPcKeyChangeNothingAnywhere) {
     // Raw, as a terminal whose description does not match would send them.
     const std::string swallowed[] = {
-        "1b 5b 32 35 7e",              // F13
+        "1b 5b 32 35 7e",                       // F13
         "1b 5b 32 30 30 7e 1b 5b 32 30 31 7e",  // paste brackets
-        "1b 5b 49 1b 5b 4f",           // focus in and out
-        "1b 5b 3c 30 3b 31 32 3b 35 4d",  // a mouse click
-        "1b 5b 31 3b 31 37 41",        // Super-Up
-        "1b 5b 39 37 3b 33 75",        // kitty's Alt-a
-        "1b 5b 3f 36 32 3b 63",        // a terminal's answer to a question never asked
-        "1b 4f 45 1b 5b 45",           // keypad 5
-        "1b 21 1b 0d",                 // Alt with punctuation, with Enter
-        "1b 5b 31 3b 35",              // a sequence that stops
+        "1b 5b 49 1b 5b 4f",                    // focus in and out
+        "1b 5b 3c 30 3b 31 32 3b 35 4d",        // a mouse click
+        "1b 5b 31 3b 31 37 41",                 // Super-Up
+        "1b 5b 39 37 3b 33 75",                 // kitty's Alt-a
+        "1b 5b 3f 36 32 3b 63",                 // a terminal's answer to a question never asked
+        "1b 4f 45 1b 5b 45",                    // keypad 5
+        "1b 21 1b 0d",                          // Alt with punctuation, with Enter
+        "1b 5b 31 3b 35",                       // a sequence that stops
         "1b 5b 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 39 7e",
     };
     // PC keys a menu or an article has no use for: still no ESC that would leave them.
     const std::string unused_pc_keys[] = {
-        "1b 61 1b 64 1b 31",           // Alt-a, Alt-d, Alt-1
-        "1b 5b 31 3b 35 41 1b 5b 36 3b 35 7e",  // Ctrl-Up, Ctrl-PgDn
+        "1b 61 1b 64 1b 31",                       // Alt-a, Alt-d, Alt-1
+        "1b 5b 31 3b 35 41 1b 5b 36 3b 35 7e",     // Ctrl-Up, Ctrl-PgDn
         "1b 5b 31 3b 32 50 1b 5b 31 35 3b 35 7e",  // Shift-F1, Ctrl-F5
-        "1b 5b 31 3b 33 44",           // Alt-Left
+        "1b 5b 31 3b 33 44",                       // Alt-Left
     };
     struct Where {
         const std::vector<Step>* steps;
         bool extended_keys_are_text;  // the save dialog takes any extended key as its character
     };
-    for (const Where where : {Where{&ARTICLE, false}, Where{&MENU, false}, Where{&SAVE_DIALOG, true}}) {
+    for (const Where where :
+         {Where{&ARTICLE, false}, Where{&MENU, false}, Where{&SAVE_DIALOG, true}}) {
         TmuxSession tmux(LINKPAPER_BINARY " /0x");
         past_the_title_screens(tmux);
         walk(tmux, *where.steps);
@@ -277,9 +289,11 @@ TEST(TerminalKeys, SequencesThatAreNoPcKeyChangeNothingAnywhere) {
         }
         // A key of its own after them all shows they were read: in the dialog it is typed.
         tmux.keys(where.extended_keys_are_text ? "z" : "F1");
-        ASSERT_TRUE(tmux.wait_for(where.extended_keys_are_text ? "( ESC to abort )" : "LinkPaper Help!"));
+        ASSERT_TRUE(
+            tmux.wait_for(where.extended_keys_are_text ? "( ESC to abort )" : "LinkPaper Help!"));
         if (where.extended_keys_are_text) {
-            ASSERT_TRUE(eventually([&] { return tmux.cells()[10][19].glyph == "z"; }));  // the name starts at 11,20
+            ASSERT_TRUE(eventually(
+                [&] { return tmux.cells()[10][19].glyph == "z"; }));  // the name starts at 11,20
             tmux.keys("BSpace");
         } else {
             tmux.keys("x");
@@ -318,17 +332,20 @@ TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
     TmuxSession tmux(LINKPAPER_BINARY " /0x");
     past_the_title_screens(tmux);
     ASSERT_TRUE(tmux.wait_for("Announcements"));
-    const Step stops[] = {{"s", "[A]"}, {"a", "<ESC>Quit"}, {"F1", "LinkPaper Help!"}, {"F2", "( ESC to abort )"}};
+    const Step stops[] = {
+        {"s", "[A]"}, {"a", "<ESC>Quit"}, {"F1", "LinkPaper Help!"}, {"F2", "( ESC to abort )"}};
     for (const Step& stop : stops) {
         if (std::string(stop.keys) == "F2") {
             tmux.keys("k");  // closes the help box
-            ASSERT_TRUE(eventually([&] { return tmux.plain().find("LinkPaper Help!") == std::string::npos; }));
+            ASSERT_TRUE(eventually(
+                [&] { return tmux.plain().find("LinkPaper Help!") == std::string::npos; }));
         }
         tmux.keys(stop.keys);
         ASSERT_TRUE(tmux.wait_for(stop.shows));
         const std::string before = tmux.capture();
         for (int i = 0; i < 12; ++i) {
-            tmux.tmux("resize-window -t t -x " + std::to_string(50 + i * 7) + " -y " + std::to_string(15 + i * 2));
+            tmux.tmux("resize-window -t t -x " + std::to_string(50 + i * 7) + " -y " +
+                      std::to_string(15 + i * 2));
         }
         tmux.tmux("resize-window -t t -x 80 -y 25");
         EXPECT_TRUE(tmux.wait_until_shown(before)) << stop.keys;
@@ -368,7 +385,8 @@ TEST(TerminalEvents, TheSavingLineShowsWhileTheArticleIsWritten) {
     EXPECT_TRUE(eventually([&] {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(reader, buffer, sizeof buffer)) > 0) saved.append(buffer, static_cast<std::size_t>(n));
+        while ((n = read(reader, buffer, sizeof buffer)) > 0)
+            saved.append(buffer, static_cast<std::size_t>(n));
         return n == 0 && !saved.empty();  // the writer has closed it
     }));
     close(reader);

@@ -35,8 +35,8 @@ void expect_shown(Emulator& emulator, const TextScreen& grid, ColourDepth depth,
             const VTermScreenCell seen = emulator.cell(top + row - 1, left + column - 1);
             const Cell& cell = grid.at(row, column);
             if (!shows(seen, cell, depth) && ++differences <= 3) {
-                ADD_FAILURE() << when << ": cell " << row << "," << column << " shows U+" << std::hex
-                              << static_cast<unsigned>(seen.chars[0]) << " want U+"
+                ADD_FAILURE() << when << ": cell " << row << "," << column << " shows U+"
+                              << std::hex << static_cast<unsigned>(seen.chars[0]) << " want U+"
                               << static_cast<unsigned>(shown_glyph(cell.character, true));
             }
         }
@@ -50,14 +50,17 @@ void expect_shown(Emulator& emulator, const TextScreen& grid, ColourDepth depth,
 void change_randomly(TextScreen& grid, std::mt19937& random) {
     const int changes = 1 + static_cast<int>(random() % 6);
     for (int i = 0; i < changes; ++i) {
-        const int top = 1 + static_cast<int>(random() % 25), left = 1 + static_cast<int>(random() % 80);
+        const int top = 1 + static_cast<int>(random() % 25),
+                  left = 1 + static_cast<int>(random() % 80);
         const int bottom = std::min(25, top + static_cast<int>(random() % 8));
         const int right = std::min(80, left + static_cast<int>(random() % 40));
         const bool blank = random() % 3 == 0;
-        const auto attribute = static_cast<std::uint8_t>(blank && random() % 2 ? 0x07 : random() % 256);
+        const auto attribute =
+            static_cast<std::uint8_t>(blank && random() % 2 ? 0x07 : random() % 256);
         for (int row = top; row <= bottom; ++row) {
             for (int column = left; column <= right; ++column) {
-                grid.at(row, column) = Cell{static_cast<std::uint8_t>(blank ? ' ' : random() % 256), attribute};
+                grid.at(row, column) =
+                    Cell{static_cast<std::uint8_t>(blank ? ' ' : random() % 256), attribute};
             }
         }
     }
@@ -91,7 +94,8 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
             std::string bytes;
             frames.append_frame(bytes, &shown, grid, c.height, c.width);
             emulator.write(bytes);
-            expect_shown(emulator, grid, c.depth, top, left, std::string(c.terminal) + " frame " + std::to_string(frame));
+            expect_shown(emulator, grid, c.depth, top, left,
+                         std::string(c.terminal) + " frame " + std::to_string(frame));
             if (HasFailure()) return;
             shown = grid;
             change_randomly(grid, random);
@@ -113,20 +117,21 @@ TEST(TerminalFrames, AnUnchangedGridSendsOnlyTheCursor) {
 namespace {
 
 // A frame from a cleared terminal of `height` x `width`, checked through the emulator.
-std::string frame_from_clear(const TerminalDescription& terminal, const FrameWriter& frames, const TextScreen& grid,
-                             int height, int width) {
+std::string frame_from_clear(const TerminalDescription& terminal, const FrameWriter& frames,
+                             const TextScreen& grid, int height, int width) {
     static const TextScreen cleared;
     std::string bytes;
     frames.append_frame(bytes, &cleared, grid, height, width);
     Emulator emulator(height, width);
     emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + bytes);
-    expect_shown(emulator, grid, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2,
-                 "frame from a clear");
+    expect_shown(emulator, grid, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2,
+                 (width - SCREEN_COLUMNS) / 2, "frame from a clear");
     return bytes;
 }
 
 void put(TextScreen& grid, int row, int column, const std::string& text, std::uint8_t attribute) {
-    for (char byte : text) grid.at(row, column++) = Cell{static_cast<std::uint8_t>(byte), attribute};
+    for (char byte : text)
+        grid.at(row, column++) = Cell{static_cast<std::uint8_t>(byte), attribute};
 }
 
 // Blanks show only their background (and blink): their foreground is never sent, the text after
@@ -137,17 +142,18 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
     for (const auto& [height, width] : {std::pair{25, 80}, std::pair{30, 100}}) {
         TextScreen grid[2];
         for (int i = 0; i < 2; ++i) {
-            put(grid[i], 3, 1, "AB", 0x1E);                       // yellow on blue
+            put(grid[i], 3, 1, "AB", 0x1E);                     // yellow on blue
             put(grid[i], 3, 3, "     ", i == 0 ? 0x14 : 0x1E);  // blanks on blue: red, or yellow
-            put(grid[i], 3, 8, "C", 0x14);                        // red on blue, after the blanks
-            put(grid[i], 3, 9, "  ", 0x04);                       // then blanks on black to the end
-            put(grid[i], 5, 1, "*", 0x8F);                        // blinking white
-            put(grid[i], 5, 2, "   ", 0x70);                      // blanks on grey, not blinking
+            put(grid[i], 3, 8, "C", 0x14);                      // red on blue, after the blanks
+            put(grid[i], 3, 9, "  ", 0x04);                     // then blanks on black to the end
+            put(grid[i], 5, 1, "*", 0x8F);                      // blinking white
+            put(grid[i], 5, 2, "   ", 0x70);                    // blanks on grey, not blinking
             put(grid[i], 5, 5, "x", 0x70);
-            put(grid[i], 7, 70, "  ", 0x40);                      // blanks on red
+            put(grid[i], 7, 70, "  ", 0x40);  // blanks on red
             grid[i].move_cursor(7, 72);
         }
-        EXPECT_EQ(frame_from_clear(terminal, frames, grid[0], height, width), frame_from_clear(terminal, frames, grid[1], height, width));
+        EXPECT_EQ(frame_from_clear(terminal, frames, grid[0], height, width),
+                  frame_from_clear(terminal, frames, grid[1], height, width));
         // From one to the other nothing is sent but the cursor: the two look the same.
         std::string bytes;
         frames.append_frame(bytes, &grid[0], grid[1], height, width);
@@ -158,8 +164,10 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
 
 // A change of foreground and background together is one sequence where both are ANSI ones.
 TEST(TerminalFrames, ColoursThatChangeTogetherGoInOneSequence) {
-    for (const ColourDepth depth : {ColourDepth::XTERM_256, ColourDepth::TRUECOLOR, ColourDepth::EIGHT}) {
-        const TerminalDescription terminal = terminal_named(depth == ColourDepth::EIGHT ? "xterm" : "xterm-256color", depth);
+    for (const ColourDepth depth :
+         {ColourDepth::XTERM_256, ColourDepth::TRUECOLOR, ColourDepth::EIGHT}) {
+        const TerminalDescription terminal =
+            terminal_named(depth == ColourDepth::EIGHT ? "xterm" : "xterm-256color", depth);
         const FrameWriter frames(terminal);
         TextScreen grid;
         put(grid, 4, 10, "A", 0x07);
@@ -168,7 +176,8 @@ TEST(TerminalFrames, ColoursThatChangeTogetherGoInOneSequence) {
         std::string bytes;
         static const TextScreen cleared;
         frames.append_frame(bytes, &cleared, grid, SCREEN_ROWS, SCREEN_COLUMNS);
-        const std::string between = bytes.substr(bytes.find('A') + 1, bytes.find('B') - bytes.find('A') - 1);
+        const std::string between =
+            bytes.substr(bytes.find('A') + 1, bytes.find('B') - bytes.find('A') - 1);
         EXPECT_EQ(std::count(between.begin(), between.end(), '\x1B'), 1) << between;
         Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
         emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + bytes);
@@ -189,12 +198,14 @@ TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
     std::string bytes;
     frames.append_frame(bytes, &shown, grid, SCREEN_ROWS, SCREEN_COLUMNS);
     // One move to the row, the text, one erase of the rest; the cursor is then where it belongs.
-    EXPECT_EQ(bytes, "\x1B[24;1H" + frames.attribute_sequence(0x07) + "Prompt" + terminal.erase_line);
+    EXPECT_EQ(bytes,
+              "\x1B[24;1H" + frames.attribute_sequence(0x07) + "Prompt" + terminal.erase_line);
     Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
     std::string before;
     static const TextScreen cleared;
     frames.append_frame(before, &cleared, shown, SCREEN_ROWS, SCREEN_COLUMNS);
-    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before + bytes);
+    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before +
+                   bytes);
     expect_shown(emulator, grid, ColourDepth::XTERM_256, 0, 0, "prompt over a longer one");
     // A glyph in the terminal's last column leaves the cursor to wrap: the move is sent.
     TextScreen edge;
@@ -215,7 +226,8 @@ TEST(TerminalFrames, APageReplacingThePictureIsDrawnOnAClearedScreen) {
     TextScreen shown;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            shown.at(row, column) = Cell{static_cast<std::uint8_t>('a' + (row + column) % 26), 0x1E};
+            shown.at(row, column) =
+                Cell{static_cast<std::uint8_t>('a' + (row + column) % 26), 0x1E};
         }
     }
     TextScreen box;
@@ -231,8 +243,8 @@ TEST(TerminalFrames, APageReplacingThePictureIsDrawnOnAClearedScreen) {
         static const TextScreen cleared;
         frames.append_frame(before, &cleared, shown, height, width);
         emulator.write(clear + before + bytes);
-        expect_shown(emulator, box, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2,
-                     "box over a full screen");
+        expect_shown(emulator, box, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2,
+                     (width - SCREEN_COLUMNS) / 2, "box over a full screen");
     }
     TextScreen one_more = shown;
     put(one_more, 5, 5, "XYZ", 0x1E);

@@ -32,7 +32,8 @@ void escape_and_instant_quit(const TmuxSession& tmux, const std::string& shows) 
     EXPECT_EQ(tmux.status(), "0");
 }
 
-void expect_grid_shown(const TmuxSession& tmux, const TextScreen& grid, int width, int top, int left) {
+void expect_grid_shown(const TmuxSession& tmux, const TextScreen& grid, int width, int top,
+                       int left) {
     const auto rows = tmux.cells(width);
     ASSERT_GE(rows.size(), static_cast<std::size_t>(top + 25));
     int mismatches = 0;
@@ -47,18 +48,22 @@ void expect_grid_shown(const TmuxSession& tmux, const TextScreen& grid, int widt
                 if (!blank && ++mismatches < 5) ADD_FAILURE() << row << "," << column << " missing";
                 continue;
             }
-            const bool same = seen.glyph == glyph && (blank || seen.foreground == (cell.attribute & 15)) &&
-                              seen.background == ((cell.attribute >> 4) & 7) && seen.blink == ((cell.attribute & 0x80) != 0);
+            const bool same = seen.glyph == glyph &&
+                              (blank || seen.foreground == (cell.attribute & 15)) &&
+                              seen.background == ((cell.attribute >> 4) & 7) &&
+                              seen.blink == ((cell.attribute & 0x80) != 0);
             if (!same && ++mismatches < 5) {
-                ADD_FAILURE() << "cell " << row << "," << column << ": saw '" << seen.glyph << "' " << seen.foreground
-                              << "/" << seen.background << " want '" << glyph << "' " << (cell.attribute & 15) << "/"
+                ADD_FAILURE() << "cell " << row << "," << column << ": saw '" << seen.glyph << "' "
+                              << seen.foreground << "/" << seen.background << " want '" << glyph
+                              << "' " << (cell.attribute & 15) << "/"
                               << ((cell.attribute >> 4) & 7);
             }
         }
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(tmux.format("#{cursor_y} #{cursor_x}"),
-              std::to_string(top + grid.cursor_row - 1) + " " + std::to_string(left + grid.cursor_column - 1));
+              std::to_string(top + grid.cursor_row - 1) + " " +
+                  std::to_string(left + grid.cursor_column - 1));
 }
 
 TEST(Terminal, TestCardShowsEveryColourAndGlyphAtTheGridsCells) {
@@ -69,11 +74,14 @@ TEST(Terminal, TestCardShowsEveryColourAndGlyphAtTheGridsCells) {
         const char* environment;
     };
     // 256 colours at two sizes, and the exact VGA colours where the terminal says it takes them.
-    for (const Case c : {Case{80, 25, ""}, Case{100, 30, ""}, Case{80, 25, "COLORTERM=truecolor "}}) {
-        TmuxSession tmux(std::string("env ") + c.environment + LINKPAPER_SCREEN " --test-card", c.width, c.height);
+    for (const Case c :
+         {Case{80, 25, ""}, Case{100, 30, ""}, Case{80, 25, "COLORTERM=truecolor "}}) {
+        TmuxSession tmux(std::string("env ") + c.environment + LINKPAPER_SCREEN " --test-card",
+                         c.width, c.height);
         ASSERT_TRUE(tmux.wait_for("blinking"));
         expect_grid_shown(tmux, card, c.width, (c.height - 25) / 2, (c.width - 80) / 2);
-        EXPECT_EQ(tmux.capture().find("38;2;") != std::string::npos, *c.environment != '\0') << c.environment;
+        EXPECT_EQ(tmux.capture().find("38;2;") != std::string::npos, *c.environment != '\0')
+            << c.environment;
         tmux.keys("x");
         EXPECT_EQ(tmux.status(), "0");
         EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
@@ -94,7 +102,8 @@ TEST(Terminal, EveryTerminalDescriptionDrawsPageOneOrIsRefused) {
     };
     const Case drawn[] = {
         {"-u TERM", "linkpaper: TERM is not set; drew for \"xterm\""},
-        {"TERM=no-such-terminal", "linkpaper: no terminfo entry for TERM \"no-such-terminal\"; drew for \"xterm\""},
+        {"TERM=no-such-terminal",
+         "linkpaper: no terminfo entry for TERM \"no-such-terminal\"; drew for \"xterm\""},
         {"TERM=vt100", ""},
         {"TERM=vt220", ""},
         {"TERM=linux", ""},
@@ -106,25 +115,33 @@ TEST(Terminal, EveryTerminalDescriptionDrawsPageOneOrIsRefused) {
     for (const Case& c : drawn) {
         TmuxSession tmux(std::string("env ") + c.environment + " " LINKPAPER_BINARY " /0");
         ASSERT_TRUE(tmux.wait_for("Announcements")) << c.environment;
-        EXPECT_TRUE(eventually([&] { return tmux.plain() == reference; }, 5)) << c.environment << "\n" << tmux.plain();
-        EXPECT_EQ(tmux.plain().find("$<"), std::string::npos) << c.environment;  // padding is never text
-        tmux.keys("s");  // and keys work
+        EXPECT_TRUE(eventually([&] { return tmux.plain() == reference; }, 5))
+            << c.environment << "\n"
+            << tmux.plain();
+        EXPECT_EQ(tmux.plain().find("$<"), std::string::npos)
+            << c.environment;  // padding is never text
+        tmux.keys("s");        // and keys work
         EXPECT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU)) << c.environment;
         tmux.keys("i");
         EXPECT_EQ(tmux.status(), "0") << c.environment;
         const std::string after = tmux.plain();
-        EXPECT_EQ(after.find("Announcements"), std::string::npos) << c.environment;  // the shell's screen is back
+        EXPECT_EQ(after.find("Announcements"), std::string::npos)
+            << c.environment;  // the shell's screen is back
         // The note is said once, and only where TERM was not usable.
-        EXPECT_EQ(after.find("linkpaper:"), *c.after_the_end ? after.find(c.after_the_end) : std::string::npos) << after;
+        EXPECT_EQ(after.find("linkpaper:"),
+                  *c.after_the_end ? after.find(c.after_the_end) : std::string::npos)
+            << after;
         if (*c.after_the_end != '\0') {
             EXPECT_NE(after.find(c.after_the_end), std::string::npos) << after;
-            EXPECT_EQ(after.find("linkpaper:", after.find(c.after_the_end) + 1), std::string::npos) << after;
+            EXPECT_EQ(after.find("linkpaper:", after.find(c.after_the_end) + 1), std::string::npos)
+                << after;
         }
     }
     // A terminal that cannot place the cursor is refused before anything is drawn.
     TmuxSession dumb("env TERM=dumb " LINKPAPER_BINARY " /0");
     EXPECT_EQ(dumb.status(), "1");
-    EXPECT_NE(dumb.plain().find("linkpaper: the terminal \"dumb\" cannot move the cursor or clear the screen"),
+    EXPECT_NE(dumb.plain().find(
+                  "linkpaper: the terminal \"dumb\" cannot move the cursor or clear the screen"),
               std::string::npos);
     EXPECT_EQ(dumb.plain().find("\x1B"), std::string::npos);
 }
@@ -134,7 +151,8 @@ TEST(Terminal, PageOneHelpAndQuit) {
     // Keys typed before a screen is drawn are dropped, so each waits for its screen.
     start_at_page_one(tmux, false);
     const std::string page_one = tmux.capture();
-    EXPECT_NE(tmux.plain().find("Press a  [HIGHLIGHTED]  key or [Q] to return to your system"), std::string::npos);
+    EXPECT_NE(tmux.plain().find("Press a  [HIGHLIGHTED]  key or [Q] to return to your system"),
+              std::string::npos);
     tmux.keys("F1");
     ASSERT_TRUE(tmux.wait_for("Welcome To LinkPaper Magazine"));
     EXPECT_NE(tmux.plain().find("[I] for INSTANT QUIT"), std::string::npos);
@@ -212,7 +230,8 @@ TEST(Terminal, SavingAnArticleWritesADosTextFile) {
     tmux.keys("Enter");
     EXPECT_TRUE(eventually([&] { return tmux.plain() == page_1; }));  // back at the first page
     const std::string saved = read_file(dir.file("review.txt"));
-    EXPECT_TRUE(saved.starts_with("Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n"));
+    EXPECT_TRUE(
+        saved.starts_with("Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\n"));
     EXPECT_NE(saved.find("\r\r\n"), std::string::npos);
     EXPECT_EQ(saved.find('\x1B'), std::string::npos);
     escape_and_instant_quit(tmux, "[F]");
@@ -240,7 +259,8 @@ TEST(Terminal, LocaleWithoutUtf8DrawsPlainAsciiStandIns) {
 }
 
 TEST(StreamMode, WritesTheScreenBytesWithCrLfAndEndsAtTheEndOfInput) {
-    const std::string output = run_command("printf '' | " LINKPAPER_BINARY " /0; echo \"status $?\"");
+    const std::string output =
+        run_command("printf '' | " LINKPAPER_BINARY " /0; echo \"status $?\"");
     std::string expected;
     for (const char* at = content::main::page_one_screen; *at; ++at) {
         if (*at == '\n') expected += '\r';
@@ -248,8 +268,10 @@ TEST(StreamMode, WritesTheScreenBytesWithCrLfAndEndsAtTheEndOfInput) {
     }
     EXPECT_EQ(output, expected + "\r\nstatus 0\n");
     // The tour through the whole issue ends with Q: the final reset twice, status 0.
-    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 >/dev/null; echo \"status $?\""), "status 0\n");
-    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 14"), "\x1B[0;m\r\n\x1B[0;m\r\n");
+    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 >/dev/null; echo \"status $?\""),
+              "status 0\n");
+    EXPECT_EQ(run_command(TOUR_KEYS " | " LINKPAPER_BINARY " /0 | tail -c 14"),
+              "\x1B[0;m\r\n\x1B[0;m\r\n");
 }
 
 TEST(StreamMode, InputEndingAnywhereEndsCleanly) {
@@ -264,7 +286,8 @@ TEST(StreamMode, InputEndingAnywhereEndsCleanly) {
     };
     for (const char* input : inputs) {
         const std::string output =
-            run_command(std::string("printf '") + input + "' | " LINKPAPER_BINARY " >/dev/null; echo \"status $?\"");
+            run_command(std::string("printf '") + input +
+                        "' | " LINKPAPER_BINARY " >/dev/null; echo \"status $?\"");
         EXPECT_EQ(output, "status 0\n") << input;
     }
 }

@@ -26,23 +26,30 @@ struct QuietMode {
 };
 
 // The characters of one row, columns `from` to `to`, as code page 437 bytes.
-inline std::string row_text(const TextScreen& screen, int row, int from = 1, int to = SCREEN_COLUMNS) {
+inline std::string row_text(const TextScreen& screen, int row, int from = 1,
+                            int to = SCREEN_COLUMNS) {
     std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(screen.at(row, column).character);
+    for (int column = from; column <= to; ++column)
+        text += static_cast<char>(screen.at(row, column).character);
     return text;
 }
 
 // An extended key: 0 and its scan code.
-inline std::string extended_key(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+inline std::string extended_key(int scan_code) {
+    return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 // Whether the help box's rows 4-20 show `text`, black on cyan; row 21 is not the box's.
 inline ::testing::AssertionResult shows_help_text(const TextScreen& screen, const char* text) {
     constexpr std::uint8_t BLACK_ON_CYAN = 0x30;
     for (int row = 4; row <= 20; ++row) {
         for (int column = 17; column <= 65; ++column) {
-            const std::size_t at = static_cast<std::size_t>(row - 4) * 49 + static_cast<std::size_t>(column - 17);
-            if (!(screen.at(row, column) == Cell{static_cast<std::uint8_t>(text[at]), BLACK_ON_CYAN})) {
-                return ::testing::AssertionFailure() << "help box cell at row " << row << ", column " << column;
+            const std::size_t at =
+                static_cast<std::size_t>(row - 4) * 49 + static_cast<std::size_t>(column - 17);
+            if (!(screen.at(row, column) ==
+                  Cell{static_cast<std::uint8_t>(text[at]), BLACK_ON_CYAN})) {
+                return ::testing::AssertionFailure()
+                       << "help box cell at row " << row << ", column " << column;
             }
         }
     }

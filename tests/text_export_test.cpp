@@ -29,14 +29,16 @@ TEST(TextExport, PageBecomesUtf8TextWithOneLfPerLineEndAndCut) {
         {"\x1B[2J\x04 \xCD\xB0\xDB \x82t\x1B[21;65Hend", "\u2666 \u2550\u2591\u2588 \u00E9tend"},
         {"kept\x1B[0", "kept"},
     };
-    for (const auto& test : cases) EXPECT_EQ(utf8_plain_text(test.page.c_str()), test.text) << test.page;
+    for (const auto& test : cases)
+        EXPECT_EQ(utf8_plain_text(test.page.c_str()), test.text) << test.page;
 }
 
 std::string run(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
         EXPECT_EQ(pclose(pipe), 0) << command;
     }
     return output;
@@ -76,7 +78,8 @@ TEST(TextExport, TextAllWritesEveryArticleAsItsHeaderAndPages) {
     int checked = 0;
     auto check = [&](const std::string& name, const Article& article) {
         std::string expected = "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\n\n";
-        for (int page = 0; page < article.page_count; ++page) expected += expected_text(article.pages[page]);
+        for (int page = 0; page < article.page_count; ++page)
+            expected += expected_text(article.pages[page]);
         const std::string text = read_file(dir.file("text/" + name + ".txt"));
         EXPECT_EQ(text, expected) << name;
         EXPECT_EQ(text.find('\r'), std::string::npos) << name;
@@ -87,7 +90,8 @@ TEST(TextExport, TextAllWritesEveryArticleAsItsHeaderAndPages) {
         if (section.article != nullptr) check(prefix, *section.article);
         for (int i = 0; i < section.item_count; ++i) {
             const MenuItem& item = section.items[i];
-            if (item.kind == ITEM_ARTICLE) check(prefix + "_" + static_cast<char>(std::tolower(item.key)), *item.article);
+            if (item.kind == ITEM_ARTICLE)
+                check(prefix + "_" + static_cast<char>(std::tolower(item.key)), *item.article);
         }
     }
     EXPECT_EQ(checked, 27);
@@ -97,7 +101,8 @@ TEST(TextExport, TextOfASourceFileGoesToStandardOutput) {
     TempDir dir;
     {
         std::ofstream source(dir.file("note.screen"), std::ios::binary);
-        source << "\x1B[2J\x1B[1;33mSouthpaw \xE2\x99\xA6 \xE2\x95\x90\x1B[0m\n" << std::string(81, '-') << "\n";
+        source << "\x1B[2J\x1B[1;33mSouthpaw \xE2\x99\xA6 \xE2\x95\x90\x1B[0m\n"
+               << std::string(81, '-') << "\n";
     }
     EXPECT_EQ(run(std::string(LINKPAPER_SCREEN) + " --text '" + dir.file("note.screen") + "'"),
               "Southpaw \xE2\x99\xA6 \xE2\x95\x90\n" + std::string(80, '-') + "\n-\n");

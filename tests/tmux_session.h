@@ -102,7 +102,8 @@ inline std::vector<std::vector<SeenCell>> parse_capture(const std::string& captu
                     (v == 38 ? pen.foreground : pen.background) = pc_colour_of_xterm(values[i + 2]);
                     i += 2;
                 } else if ((v == 38 || v == 48) && i + 4 < values.size() && values[i + 1] == 2) {
-                    const auto rgb = static_cast<std::uint32_t>(values[i + 2] << 16 | values[i + 3] << 8 | values[i + 4]);
+                    const auto rgb = static_cast<std::uint32_t>(values[i + 2] << 16 |
+                                                                values[i + 3] << 8 | values[i + 4]);
                     (v == 38 ? pen.foreground : pen.background) = pc_colour_of_rgb(rgb);
                     i += 4;
                 }
@@ -130,7 +131,8 @@ inline bool same_picture(const std::string& a, const std::string& b) {
         for (std::size_t column = 0; column < 80; ++column) {
             const SeenCell& x = first[row][column];
             const SeenCell& y = second[row][column];
-            if (x.glyph != y.glyph || x.background != y.background || x.blink != y.blink) return false;
+            if (x.glyph != y.glyph || x.background != y.background || x.blink != y.blink)
+                return false;
             if (x.glyph != " " && x.foreground != y.foreground) return false;
         }
     }
@@ -141,16 +143,17 @@ class TmuxSession {
 public:
     // Runs `command` in a pane of `width` x `height` whose TERM is `term`, with LANG=C.UTF-8.
     // The pane's shell outlives the command, writes its status and then "ENDED".
-    TmuxSession(const std::string& command, int width = 80, int height = 25, const std::string& term = "tmux-256color")
+    TmuxSession(const std::string& command, int width = 80, int height = 25,
+                const std::string& term = "tmux-256color")
         : socket_("lptest" + std::to_string(getpid()) + "_" + std::to_string(counter_++)) {
         { std::ofstream(dir_.file("tmux.conf")) << "set -g default-terminal \"" << term << "\"\n"; }
         status_file_ = dir_.file("status");
         // Traps, not ignored signals, so that the command starts with Ctrl-C and Ctrl-\ as from
         // any shell; no core files from the signals that would write them.
-        const std::string wrapped =
-            "trap : INT QUIT; ulimit -c 0; env LANG=C.UTF-8 " + command + "; echo $? > " + status_file_ + "; echo ENDED; sleep 600";
-        tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) + " -y " +
-             std::to_string(height) + " -s t '" + wrapped + "'");
+        const std::string wrapped = "trap : INT QUIT; ulimit -c 0; env LANG=C.UTF-8 " + command +
+                                    "; echo $? > " + status_file_ + "; echo ENDED; sleep 600";
+        tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) +
+             " -y " + std::to_string(height) + " -s t '" + wrapped + "'");
         server_pid_ = std::atoi(format("#{pid}").c_str());
     }
     ~TmuxSession() {
@@ -168,7 +171,9 @@ public:
     void bytes(const std::string& hex) const { tmux("send-keys -t t -H " + hex); }
     std::string capture() const { return tmux("capture-pane -e -p -t t"); }
     std::string plain() const { return tmux("capture-pane -p -t t"); }
-    std::vector<std::vector<SeenCell>> cells(int width = 80) const { return parse_capture(capture(), width); }
+    std::vector<std::vector<SeenCell>> cells(int width = 80) const {
+        return parse_capture(capture(), width);
+    }
     std::string format(const std::string& what) const {
         std::string value = tmux("display -p -t t '" + what + "'");
         while (!value.empty() && value.back() == '\n') value.pop_back();
@@ -192,10 +197,13 @@ public:
     pid_t command_pid() const {
         const pid_t shell = pane_pid();
         pid_t child = 0;
-        eventually([&] {
-            std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
-            return static_cast<bool>(children >> child);
-        }, 5);
+        eventually(
+            [&] {
+                std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
+                                       std::to_string(shell) + "/children");
+                return static_cast<bool>(children >> child);
+            },
+            5);
         return child;
     }
     void signal_command(int number) const { kill(command_pid(), number); }

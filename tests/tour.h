@@ -7,9 +7,13 @@
 
 #include "issue/catalogue.h"
 
-inline std::string lower_key(char key) { return std::string(1, static_cast<char>(key - 'A' + 'a')); }
+inline std::string lower_key(char key) {
+    return std::string(1, static_cast<char>(key - 'A' + 'a'));
+}
 
-inline std::string tour_of_article(const Article& article) { return std::string(article.page_count, 'd'); }
+inline std::string tour_of_article(const Article& article) {
+    return std::string(article.page_count, 'd');
+}
 
 inline std::string tour_of_menu(const Section& section) {
     std::string keys;
@@ -27,7 +31,8 @@ inline std::string tour_keys() {
     std::string keys;
     for (const Section& section : issue_sections()) {
         keys += lower_key(section.section_key);
-        keys += section.article != nullptr ? tour_of_article(*section.article) : tour_of_menu(section);
+        keys +=
+            section.article != nullptr ? tour_of_article(*section.article) : tour_of_menu(section);
     }
     return keys + "q ";  // Q, then the one closing screen of quiet mode
 }

@@ -22,7 +22,8 @@ namespace {
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+        ++count;
     return count;
 }
 
@@ -65,7 +66,8 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     };
     for (const Section& section : issue_sections()) {
         if (section.article != nullptr) {
-            expect_article_read_through(stream, at, *section.article, std::string(1, section.section_key));
+            expect_article_read_through(stream, at, *section.article,
+                                        std::string(1, section.section_key));
             ++articles;
             pages += section.article->page_count;
         } else {
@@ -75,7 +77,8 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
     EXPECT_EQ(articles, 27);
     EXPECT_EQ(pages, 235);
     EXPECT_TRUE(stream.ends_with("\x1B[0;m\n\x1B[0;m\n"));
-    // The pages of a section article follow one clear; Page One is written again after each section.
+    // The pages of a section article follow one clear; Page One is written again after each
+    // section.
     EXPECT_EQ(occurrences(stream, std::string(find_section('E')->menu_screen) + "\n"), 3u);
 }
 

@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +34,8 @@ pid_t start(const std::vector<std::string>& command, const std::string& log) {
         dup2(log_fd, STDOUT_FILENO);
         dup2(log_fd, STDERR_FILENO);
         std::vector<char*> arguments;
-        for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
         arguments.push_back(nullptr);
         execvp(arguments[0], arguments.data());
         _exit(127);
@@ -52,10 +53,13 @@ struct Picture {
     int width = 0, height = 0;
     std::string rgb;  // three bytes a pixel, row by row
     std::uint32_t at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              3;
         if (i + 2 >= rgb.size()) return 0xFFFFFFFF;
         return static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[i]) << 16 |
-                                          static_cast<unsigned char>(rgb[i + 1]) << 8 | static_cast<unsigned char>(rgb[i + 2]));
+                                          static_cast<unsigned char>(rgb[i + 1]) << 8 |
+                                          static_cast<unsigned char>(rgb[i + 2]));
     }
     // The colour of a 1-based cell at a pixel inside it.
     std::uint32_t cell(int row, int column, int x = 0, int y = 0) const {
@@ -65,7 +69,8 @@ struct Picture {
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -82,7 +87,9 @@ int lowest_bit(std::uint32_t mask) {
 // a colour map, then the pixels, 32 bits each in the byte order the header gives.
 Picture read_xwd(const std::string& dump) {
     Picture picture;
-    const auto field = [&](int index) { return big_endian(dump, static_cast<std::size_t>(index) * 4); };
+    const auto field = [&](int index) {
+        return big_endian(dump, static_cast<std::size_t>(index) * 4);
+    };
     if (dump.size() < 100 || field(1) != 7 || field(11) != 32) return picture;
     const std::uint32_t masks[3] = {field(14), field(15), field(16)};
     const std::size_t pixels_at = field(0) + static_cast<std::size_t>(field(19)) * 12;
@@ -92,14 +99,17 @@ Picture read_xwd(const std::string& dump) {
     picture.height = static_cast<int>(field(5));
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const std::size_t at = pixels_at + static_cast<std::size_t>(y) * bytes_per_line + static_cast<std::size_t>(x) * 4;
+            const std::size_t at = pixels_at + static_cast<std::size_t>(y) * bytes_per_line +
+                                   static_cast<std::size_t>(x) * 4;
             if (at + 4 > dump.size()) return Picture{};
             std::uint32_t value = 0;
             for (int i = 0; i < 4; ++i) {
-                const auto byte = static_cast<unsigned char>(dump[at + static_cast<std::size_t>(most_significant_first ? i : 3 - i)]);
+                const auto byte = static_cast<unsigned char>(
+                    dump[at + static_cast<std::size_t>(most_significant_first ? i : 3 - i)]);
                 value = value << 8 | byte;
             }
-            for (const std::uint32_t mask : masks) picture.rgb += static_cast<char>((value & mask) >> lowest_bit(mask));
+            for (const std::uint32_t mask : masks)
+                picture.rgb += static_cast<char>((value & mask) >> lowest_bit(mask));
         }
     }
     return picture;
@@ -124,8 +134,12 @@ public:
     }
     bool running() const { return !window_.empty(); }
     // What the server and the terminal said, for a test that fails to start them.
-    std::string messages() const { return "display " + display_ + ":\n" + read_file(dir_.file("log")); }
-    void keys(const std::string& names) const { run_command("xdotool windowfocus " + window_ + " key " + names); }
+    std::string messages() const {
+        return "display " + display_ + ":\n" + read_file(dir_.file("log"));
+    }
+    void keys(const std::string& names) const {
+        run_command("xdotool windowfocus " + window_ + " key " + names);
+    }
     Picture picture() const { return read_xwd(run_command("xwd -silent -id " + window_)); }
     std::string status() const {
         std::string text;
@@ -138,8 +152,9 @@ private:
     void start_both(const std::string& command) {
         int display_pipe[2];
         if (pipe(display_pipe) != 0) return;
-        server_ = start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "800x600x24",
-                         "-nolisten", "tcp"}, dir_.file("log"));
+        server_ = start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                         "800x600x24", "-nolisten", "tcp"},
+                        dir_.file("log"));
         close(display_pipe[1]);
         // The server writes its display number once it takes clients.
         std::string number;
@@ -149,15 +164,19 @@ private:
         if (number.empty()) return;
         display_ = ":" + number;
         setenv("DISPLAY", display_.c_str(), 1);
-        terminal_ = start({"xterm", "-display", display_, "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-tn",
-                           "xterm-256color", "-xrm", "XTerm*locale: true", "-e", "sh", "-c",
-                           "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")},
-                          dir_.file("log"));
-        eventually([&] {
-            window_ = run_command("xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1");
-            while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-            return !window_.empty();
-        }, 10);
+        terminal_ =
+            start({"xterm", "-display", display_, "-geometry", "80x25+0+0", "-b", "0", "-bw", "0",
+                   "+sb", "-tn", "xterm-256color", "-xrm", "XTerm*locale: true", "-e", "sh", "-c",
+                   "env LANG=C.UTF-8 " + command + "; echo $? > " + dir_.file("status")},
+                  dir_.file("log"));
+        eventually(
+            [&] {
+                window_ = run_command(
+                    "xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1");
+                while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+                return !window_.empty();
+            },
+            10);
         if (!window_.empty()) run_command("xdotool windowfocus " + window_);
     }
 
@@ -181,9 +200,11 @@ TEST(Xterm, TheTestCardShowsTheVgaColoursAndTheGlyphs) {
     ASSERT_TRUE(eventually([&] {
         picture = xterm.picture();
         return background_shown(picture, 8, 1);
-    })) << std::hex << picture.cell(8, 1);
+    })) << std::hex
+        << picture.cell(8, 1);
     for (int row = 1; row <= 8; ++row) {
-        for (int column : {1, 30, 64}) EXPECT_TRUE(background_shown(picture, row, column)) << row << "," << column;
+        for (int column : {1, 30, 64})
+            EXPECT_TRUE(background_shown(picture, row, column)) << row << "," << column;
     }
     // The full block (0xDB, row 16, column 28) is light grey all through; the blank next to
     // the glyph table's bar is black; the letters' colours show in their middle column.
@@ -192,7 +213,8 @@ TEST(Xterm, TheTestCardShowsTheVgaColoursAndTheGlyphs) {
     EXPECT_EQ(picture.cell(10, 40, 3, 6), vga_rgb(0));
     bool foreground_seen = false;
     for (int y = 0; y < CELL_HEIGHT && !foreground_seen; ++y) {
-        for (int x = 0; x < CELL_WIDTH; ++x) foreground_seen = foreground_seen || picture.cell(1, 61, x, y) == vga_rgb(15);
+        for (int x = 0; x < CELL_WIDTH; ++x)
+            foreground_seen = foreground_seen || picture.cell(1, 61, x, y) == vga_rgb(15);
     }
     EXPECT_TRUE(foreground_seen);  // 'P' in white
     xterm.keys("x");

@@ -89,7 +89,8 @@ std::string sauce_record(std::string_view title, std::uint32_t file_size, bool b
 
 std::string ans_file(const TextScreen& grid, std::string_view title) {
     const std::string cells = ans_cells(grid);
-    return cells + '\x1A' + sauce_record(title, static_cast<std::uint32_t>(cells.size()), uses_blink(grid));
+    return cells + '\x1A' +
+           sauce_record(title, static_cast<std::uint32_t>(cells.size()), uses_blink(grid));
 }
 
 TextScreen shown_from_reset(std::string_view screen) { return Interpreter{}.show(screen); }

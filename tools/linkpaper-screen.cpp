@@ -10,8 +10,8 @@
 //                                         as numbered .ans files of the same kind
 //   --raw, with --ans or --export         write the screens' own bytes instead
 //   linkpaper-screen --text FILE          print the screen as UTF-8 text, as a save would give it
-//   linkpaper-screen --text-all DIR       write every article of the issue as NAME.txt, the same way
-//   linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
+//   linkpaper-screen --text-all DIR       write every article of the issue as NAME.txt, the same
+//   way linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
 #include <unistd.h>
 
 #include <clocale>
@@ -67,7 +67,8 @@ void print_grid(const TextScreen& screen, bool colour) {
             if (colour && cell.attribute != last_attribute) {
                 const int foreground = sgr_colour_of(cell.attribute);
                 const int background = sgr_colour_of(background_of(cell.attribute));
-                line += "\x1B[0;" + std::to_string((is_bright(cell.attribute) ? 90 : 30) + foreground) + ";" +
+                line += "\x1B[0;" +
+                        std::to_string((is_bright(cell.attribute) ? 90 : 30) + foreground) + ";" +
                         std::to_string(40 + background) + (blinks(cell.attribute) ? ";5m" : "m");
                 last_attribute = cell.attribute;
             }
@@ -93,9 +94,12 @@ int check(const std::vector<std::string>& files) {
         }
         if (!converted.faults.empty()) ++faulty;
         const ScreenLayout layout = measure_layout(converted.bytes);
-        std::cout << file << ": " << converted.bytes.size() << " bytes; after the screen and its LF the cursor is at row "
-                  << layout.row << ", column " << layout.column << "; lowest row drawn " << layout.lowest_row
-                  << (layout.scrolls ? "; SCROLLS " + std::to_string(layout.scrolls) + " time(s)" : "") << "\n";
+        std::cout << file << ": " << converted.bytes.size()
+                  << " bytes; after the screen and its LF the cursor is at row " << layout.row
+                  << ", column " << layout.column << "; lowest row drawn " << layout.lowest_row
+                  << (layout.scrolls ? "; SCROLLS " + std::to_string(layout.scrolls) + " time(s)"
+                                     : "")
+                  << "\n";
     }
     return faulty == 0 ? 0 : 1;
 }
@@ -111,7 +115,8 @@ int show_cells(bool colour, Draw draw) {
         if (!terminal) std::cerr << refusal << "\n";
     }
     if (terminal) {
-        TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO, TerminalDevice::Keys::FROM_TERMINAL);
+        TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO,
+                              TerminalDevice::Keys::FROM_TERMINAL);
         Console console(device);
         ConsoleScope scope(console);
         draw(console);
@@ -150,7 +155,8 @@ int export_issue(const std::string& directory, bool raw) {
         std::snprintf(prefix, sizeof prefix, "%03d_", ++number);
         const CatalogueScreen& screen = *shown.screen;
         const std::string path = directory + "/" + prefix + screen.name + ".ans";
-        if (!write_file(path, raw ? std::string(screen.screen) : ans_file(shown.grid, screen.name))) return 1;
+        if (!write_file(path, raw ? std::string(screen.screen) : ans_file(shown.grid, screen.name)))
+            return 1;
     }
     return 0;
 }
@@ -167,7 +173,10 @@ int write_ans(const std::string& out, const std::string& file, bool raw) {
     ConvertedScreen converted;
     if (!read_source(file, converted)) return 1;
     const std::string title = title_of(file, converted.bytes);
-    return write_file(out, raw ? converted.bytes : ans_file(shown_from_reset(converted.bytes), title)) ? 0 : 1;
+    return write_file(out,
+                      raw ? converted.bytes : ans_file(shown_from_reset(converted.bytes), title))
+               ? 0
+               : 1;
 }
 
 int print_text(const std::string& file) {
@@ -191,12 +200,14 @@ int export_text(const std::string& directory) {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool raw = std::erase(arguments, "--raw") > 0;
-    if (raw && (arguments.empty() || (arguments[0] != "--ans" && arguments[0] != "--export"))) arguments.clear();
+    if (raw && (arguments.empty() || (arguments[0] != "--ans" && arguments[0] != "--export")))
+        arguments.clear();
     if (arguments.size() >= 2 && arguments[0] == "--check") {
         return check({arguments.begin() + 1, arguments.end()});
     }
     if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
-    if (arguments.size() == 3 && arguments[0] == "--ans") return write_ans(arguments[1], arguments[2], raw);
+    if (arguments.size() == 3 && arguments[0] == "--ans")
+        return write_ans(arguments[1], arguments[2], raw);
     if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1], raw);
     if (arguments.size() == 2 && arguments[0] == "--text") return print_text(arguments[1]);
     if (arguments.size() == 2 && arguments[0] == "--text-all") return export_text(arguments[1]);
@@ -205,7 +216,8 @@ int main(int argc, char** argv) {
                           [](Console& console) { draw_test_card(console.screen); });
     }
     if (arguments.size() == 1) return show(arguments[0], false);
-    std::cerr << "usage: linkpaper-screen [--colour] FILE | [--raw] --ans OUT FILE | --check FILE... |"
-                 " [--raw] --export DIR | --text FILE | --text-all DIR | --test-card [--colour]\n";
+    std::cerr
+        << "usage: linkpaper-screen [--colour] FILE | [--raw] --ans OUT FILE | --check FILE... |"
+           " [--raw] --export DIR | --text FILE | --text-all DIR | --test-card [--colour]\n";
     return 2;
 }

@@ -25,7 +25,8 @@ std::string lower(char key) { return std::string(1, static_cast<char>(key - 'A' 
 
 ArticleText article_text(const std::string& name, const Article& article) {
     std::string text = utf8_from_dos_text(SAVE_HEADER);
-    for (int page = 0; page < article.page_count; ++page) text += utf8_plain_text(article.pages[page]);
+    for (int page = 0; page < article.page_count; ++page)
+        text += utf8_plain_text(article.pages[page]);
     return {name, text};
 }
 
@@ -44,7 +45,8 @@ std::vector<ArticleText> article_texts() {
         // The gallery sub-menu holds pictures only.
         for (int i = 0; i < section.item_count; ++i) {
             const MenuItem& item = section.items[i];
-            if (item.kind == ITEM_ARTICLE) texts.push_back(article_text(prefix + "_" + lower(item.key), *item.article));
+            if (item.kind == ITEM_ARTICLE)
+                texts.push_back(article_text(prefix + "_" + lower(item.key), *item.article));
         }
     }
     return texts;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/scripted_device.h"
 #include "shell/page_one.h"
 #include "tests/fuzz/reader_run.h"
+#include "tests/support/scripted_device.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     reader_run::set_up();

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TextScreen byte_screen;
     ScreenStream bytes(byte_screen);
-    for (std::size_t i = 0; i < size; ++i) bytes.write(std::string_view(reinterpret_cast<const char*>(data) + i, 1));
+    for (std::size_t i = 0; i < size; ++i)
+        bytes.write(std::string_view(reinterpret_cast<const char*>(data) + i, 1));
     if (!(byte_screen == screen) || bytes.attribute() != stream.attribute() ||
         bytes.scroll_count() != stream.scroll_count()) {
         std::abort();

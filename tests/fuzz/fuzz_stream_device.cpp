@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int keys = memfd_create("keys", MFD_CLOEXEC);
     const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (keys < 0 || output < 0) std::abort();
-    if (write(keys, data + 1, size - 1) != static_cast<ssize_t>(size - 1) || lseek(keys, 0, SEEK_SET) != 0) std::abort();
+    if (write(keys, data + 1, size - 1) != static_cast<ssize_t>(size - 1) ||
+        lseek(keys, 0, SEEK_SET) != 0)
+        std::abort();
     {
         StreamDevice device(keys, output);
         Console console(device);

@@ -21,14 +21,15 @@ struct Setting {
     const char* entry;
     ColourDepth depth;
 };
-constexpr std::array<Setting, 8> SETTINGS = {{{"xterm-256color", ColourDepth::XTERM_256},
-                                             {"xterm-256color", ColourDepth::SIXTEEN},
-                                             {"xterm-256color", ColourDepth::EIGHT},
-                                             {"xterm-256color", ColourDepth::TRUECOLOR},
-                                             {"xterm", ColourDepth::EIGHT},
-                                             {"xterm", ColourDepth::TRUECOLOR},
-                                             {"screen", ColourDepth::EIGHT},  // no background erase
-                                             {"screen", ColourDepth::TRUECOLOR}}};
+constexpr std::array<Setting, 8> SETTINGS = {
+    {{"xterm-256color", ColourDepth::XTERM_256},
+     {"xterm-256color", ColourDepth::SIXTEEN},
+     {"xterm-256color", ColourDepth::EIGHT},
+     {"xterm-256color", ColourDepth::TRUECOLOR},
+     {"xterm", ColourDepth::EIGHT},
+     {"xterm", ColourDepth::TRUECOLOR},
+     {"screen", ColourDepth::EIGHT},  // no background erase
+     {"screen", ColourDepth::TRUECOLOR}}};
 std::array<std::optional<TerminalDescription>, SETTINGS.size()> descriptions;
 
 constexpr int MOST_FRAMES = 32;
@@ -52,7 +53,8 @@ void change(TextScreen& grid, Input& input) {
     const int length = 1 + input.next() % SCREEN_COLUMNS;
     const std::uint8_t character = kind % 4 == 1 ? ' ' : input.next();
     const std::uint8_t attribute = input.next();
-    for (int at = column; at < column + length && at <= SCREEN_COLUMNS; ++at) grid.at(row, at) = Cell{character, attribute};
+    for (int at = column; at < column + length && at <= SCREEN_COLUMNS; ++at)
+        grid.at(row, at) = Cell{character, attribute};
 }
 
 }  // namespace
@@ -89,18 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int changes = 1 + input.next() % 8; changes > 0; --changes) change(grid, input);
         grid.move_cursor(1 + input.next() % SCREEN_ROWS, 1 + input.next() % SCREEN_COLUMNS);
         std::string bytes;
-        frames.append_frame(bytes, frame == 0 && first_frame_blind ? nullptr : &shown, grid, height, width);
+        frames.append_frame(bytes, frame == 0 && first_frame_blind ? nullptr : &shown, grid, height,
+                            width);
         emulator.write(bytes);
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
             for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
                 // Without a safe last cell the terminal's bottom-right cell is never written.
-                if (!terminal.last_cell_safe && top + row == height && left + column == width) continue;
+                if (!terminal.last_cell_safe && top + row == height && left + column == width)
+                    continue;
                 const VTermScreenCell seen = emulator.cell(top + row - 1, left + column - 1);
-                if (!shows(seen, grid.at(row, column), terminal.depth, terminal.unicode)) std::abort();
+                if (!shows(seen, grid.at(row, column), terminal.depth, terminal.unicode))
+                    std::abort();
             }
         }
         const VTermPos cursor = emulator.cursor();
-        if (cursor.row != top + grid.cursor_row - 1 || cursor.col != left + grid.cursor_column - 1) std::abort();
+        if (cursor.row != top + grid.cursor_row - 1 || cursor.col != left + grid.cursor_column - 1)
+            std::abort();
         shown = grid;
     }
     return 0;

@@ -39,8 +39,8 @@ std::size_t whole_keys(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const std::vector<EntryKey> entries[] = {{}, entry_keys_of("linux"), entry_keys_of("vt220"),
-                                                    entry_keys_of("xterm-256color")};
+    static const std::vector<EntryKey> entries[] = {
+        {}, entry_keys_of("linux"), entry_keys_of("vt220"), entry_keys_of("xterm-256color")};
     const std::uint8_t choice = data[0];
     const bool utf8 = choice & 1;
     const std::vector<EntryKey>& entry_keys = entries[(choice >> 1) & 3];

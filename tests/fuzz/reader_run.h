@@ -23,14 +23,21 @@ namespace reader_run {
 
 inline constexpr const char* ARGUMENTS[] = {"linkpaper", "/0"};
 // No failure most often; else in the header, early in the first page, or in a later page.
-inline constexpr std::size_t FAILURE_BYTES[] = {DosTextFile::NEVER, DosTextFile::NEVER, DosTextFile::NEVER,
-                                                DosTextFile::NEVER, 0, 40, 1000, 8000};
+inline constexpr std::size_t FAILURE_BYTES[] = {DosTextFile::NEVER,
+                                                DosTextFile::NEVER,
+                                                DosTextFile::NEVER,
+                                                DosTextFile::NEVER,
+                                                0,
+                                                40,
+                                                1000,
+                                                8000};
 
 inline std::set<std::string> whole_articles;
 inline int descriptors_before = 0;
 
 inline int open_descriptors() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }
 
 inline std::string contents(const std::filesystem::path& path) {
@@ -54,7 +61,8 @@ inline void collect_whole_articles(const Section& section) {
         if (item.kind != ITEM_ARTICLE) continue;
         if (!save_file.open("whole")) std::abort();
         save_file.write(SAVE_HEADER);
-        for (int page = 0; page < item.article->page_count; ++page) write_plain_text(item.article->pages[page]);
+        for (int page = 0; page < item.article->page_count; ++page)
+            write_plain_text(item.article->pages[page]);
         if (!save_file.close()) std::abort();
         whole_articles.insert(contents(scratch_directory() / "whole"));
     }
@@ -78,7 +86,8 @@ inline void end() {
     save_file.close();
     if (open_descriptors() != descriptors_before) std::abort();
     for (const auto& entry : std::filesystem::directory_iterator(scratch_directory())) {
-        if (!entry.is_regular_file() || !whole_articles.contains(contents(entry.path()))) std::abort();
+        if (!entry.is_regular_file() || !whole_articles.contains(contents(entry.path())))
+            std::abort();
     }
     empty_scratch();
 }
