@@ -174,90 +174,118 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     }
 }
 
+// What one frame has written so far and where it has left the terminal.
+struct FrameWriter::FrameState {
+    std::string& out;
+    const TextScreen* shown;
+    const TextScreen& wanted;
+    int top, left, height, width;
+    int attribute;  // the one the terminal has set, -1 when unknown
+    TerminalCursor cursor;
+};
+
 void FrameWriter::append_changes(std::string& out, const TextScreen* shown,
                                  const TextScreen& wanted, int height, int width,
                                  int attribute) const {
-    const int top = (height - SCREEN_ROWS) / 2;
-    const int left = (width - SCREEN_COLUMNS) / 2;
-    TerminalCursor cursor;
-    auto move_to = [&](int row, int column) {
-        if (cursor.row == row && cursor.column == column) return;
-        append_cursor_move(out, row, column);
-        cursor = {row, column};
-    };
-    // Rows from here down are all blank on black: one erase to the end of the screen, which
-    // also blanks the black margins around the grid.
+    FrameState frame{
+        out,   shown,     wanted, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2, height,
+        width, attribute, {}};
+    const int blank_from = first_blank_row(wanted);
+    for (int row = 1; row < blank_from; ++row) append_row_changes(frame, row);
+    append_erase_below(frame, blank_from);
+    move_to(frame, frame.top + wanted.cursor_row - 1, frame.left + wanted.cursor_column - 1);
+}
+
+int FrameWriter::first_blank_row(const TextScreen& wanted) const {
     int blank_from = SCREEN_ROWS + 1;
-    if (!erase_below_.empty()) {
-        auto blank_row = [&](int row) {
-            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-                if (!erasable(wanted.at(row, column), BLACK_BACKGROUND)) return false;
-            }
-            return true;
-        };
-        while (blank_from > 1 && blank_row(blank_from - 1)) --blank_from;
+    if (erase_below_.empty()) return blank_from;
+    auto blank_row = [&](int row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            if (!erasable(wanted.at(row, column), BLACK_BACKGROUND)) return false;
+        }
+        return true;
+    };
+    while (blank_from > 1 && blank_row(blank_from - 1)) --blank_from;
+    return blank_from;
+}
+
+void FrameWriter::move_to(FrameState& frame, int row, int column) const {
+    if (frame.cursor.row == row && frame.cursor.column == column) return;
+    append_cursor_move(frame.out, row, column);
+    frame.cursor = {row, column};
+}
+
+void FrameWriter::append_row_changes(FrameState& frame, int row) const {
+    const TextScreen* shown = frame.shown;
+    const TextScreen& wanted = frame.wanted;
+    // Most rows of a page turn that do not change are the same to the byte: one compare.
+    if (shown != nullptr &&
+        std::memcmp(&shown->at(row, 1), &wanted.at(row, 1), SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+        return;
     }
-    for (int row = 1; row < blank_from; ++row) {
-        // Most rows of a page turn that do not change are the same to the byte: one compare.
-        if (shown != nullptr && std::memcmp(&shown->at(row, 1), &wanted.at(row, 1),
-                                            SCREEN_COLUMNS * sizeof(Cell)) == 0) {
+    // The blank end of the row, erased with one sequence when the background is black.
+    int tail = SCREEN_COLUMNS + 1;
+    if (!erase_line_.empty()) {
+        while (tail > 1 && erasable(wanted.at(row, tail - 1), BLACK_BACKGROUND)) --tail;
+    }
+    append_row_cells(frame, row, tail);
+    bool tail_changed = false;
+    for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at)
+        tail_changed = !same_cell(shown, wanted, row, at);
+    if (tail_changed) {
+        // An erase paints the current background, and blink on some consoles: both as the
+        // blanks have them.
+        move_to(frame, frame.top + row - 1, frame.left + tail - 1);
+        append_attribute(
+            frame.out, frame.attribute,
+            attribute_for(frame.attribute, without_blink(wanted.at(row, tail).attribute), true));
+        frame.out += erase_line_;
+    }
+}
+
+void FrameWriter::append_row_cells(FrameState& frame, int row, int tail) const {
+    const TextScreen* shown = frame.shown;
+    const TextScreen& wanted = frame.wanted;
+    const bool bottom_right_unsafe = frame.top + row == frame.height && !terminal_.last_cell_safe;
+    auto unsafe = [&](int column) {
+        return bottom_right_unsafe && frame.left + column == frame.width;
+    };
+    int column = 1;
+    while (column < tail) {
+        if (unsafe(column) || same_cell(shown, wanted, row, column)) {
+            ++column;
             continue;
         }
-        // The blank end of the row, erased with one sequence when the background is black.
-        int tail = SCREEN_COLUMNS + 1;
-        if (!erase_line_.empty()) {
-            while (tail > 1 && erasable(wanted.at(row, tail - 1), BLACK_BACKGROUND)) --tail;
-        }
-        const bool bottom_right_unsafe = top + row == height && !terminal_.last_cell_safe;
-        auto unsafe = [&](int column) { return bottom_right_unsafe && left + column == width; };
-        int column = 1;
-        while (column < tail) {
-            if (unsafe(column) || same_cell(shown, wanted, row, column)) {
-                ++column;
-                continue;
+        move_to(frame, frame.top + row - 1, frame.left + column - 1);
+        for (int gap = 0; column < tail && !unsafe(column); ++column) {
+            gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
+            if (gap > LONGEST_GAP_RESENT) break;
+            const Cell& cell = wanted.at(row, column);
+            append_attribute(frame.out, frame.attribute,
+                             attribute_for(frame.attribute, cell.attribute, blank(cell)));
+            const Glyph& glyph = glyphs_[cell.character];
+            // Most glyphs are one byte: the short way into the string.
+            if (glyph.size == 1) {
+                frame.out.push_back(glyph.bytes[0]);
+            } else {
+                frame.out.append(glyph.bytes, glyph.size);
             }
-            move_to(top + row - 1, left + column - 1);
-            for (int gap = 0; column < tail && !unsafe(column); ++column) {
-                gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
-                if (gap > LONGEST_GAP_RESENT) break;
-                const Cell& cell = wanted.at(row, column);
-                append_attribute(out, attribute,
-                                 attribute_for(attribute, cell.attribute, blank(cell)));
-                const Glyph& glyph = glyphs_[cell.character];
-                // Most glyphs are one byte: the short way into the string.
-                if (glyph.size == 1) {
-                    out.push_back(glyph.bytes[0]);
-                } else {
-                    out.append(glyph.bytes, glyph.size);
-                }
-                cursor.column = left + column < width ? left + column : -1;
-            }
-        }
-        bool tail_changed = false;
-        for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at)
-            tail_changed = !same_cell(shown, wanted, row, at);
-        if (tail_changed) {
-            // An erase paints the current background, and blink on some consoles: both as the
-            // blanks have them.
-            move_to(top + row - 1, left + tail - 1);
-            append_attribute(
-                out, attribute,
-                attribute_for(attribute, without_blink(wanted.at(row, tail).attribute), true));
-            out += erase_line_;
+            frame.cursor.column = frame.left + column < frame.width ? frame.left + column : -1;
         }
     }
+}
+
+void FrameWriter::append_erase_below(FrameState& frame, int blank_from) const {
     bool below_changed = false;
     for (int row = blank_from; row <= SCREEN_ROWS && !below_changed; ++row) {
         for (int column = 1; column <= SCREEN_COLUMNS && !below_changed; ++column) {
-            below_changed = !same_cell(shown, wanted, row, column);
+            below_changed = !same_cell(frame.shown, frame.wanted, row, column);
         }
     }
-    if (below_changed) {
-        move_to(top + blank_from - 1, 0);
-        append_attribute(
-            out, attribute,
-            attribute_for(attribute, without_blink(wanted.at(blank_from, 1).attribute), true));
-        out += erase_below_;
-    }
-    move_to(top + wanted.cursor_row - 1, left + wanted.cursor_column - 1);
+    if (!below_changed) return;
+    move_to(frame, frame.top + blank_from - 1, 0);
+    append_attribute(frame.out, frame.attribute,
+                     attribute_for(frame.attribute,
+                                   without_blink(frame.wanted.at(blank_from, 1).attribute), true));
+    frame.out += erase_below_;
 }

@@ -31,6 +31,14 @@ private:
     // has set, -1 when unknown.
     void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted,
                         int height, int width, int attribute) const;
+    // The steps of a frame: rows that are blank on black from `first_blank_row` down go in one
+    // erase; each row above has its changed cells drawn and its blank end erased.
+    struct FrameState;
+    int first_blank_row(const TextScreen& wanted) const;
+    void move_to(FrameState& frame, int row, int column) const;
+    void append_row_changes(FrameState& frame, int row) const;
+    void append_row_cells(FrameState& frame, int row, int tail) const;
+    void append_erase_below(FrameState& frame, int blank_from) const;
     // Only what differs between the two attributes; everything when `from` is unknown (-1).
     void append_attribute_change(std::string& out, int from, int to) const;
     void append_attribute(std::string& out, int& current, int wanted) const;
