@@ -245,10 +245,7 @@ TEST(TerminalJobControl, CtrlZWithoutJobControlLeavesTheTerminalAsItIs) {
     EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
     tmux.keys("PPage");
     EXPECT_TRUE(tmux.wait_until_shown(page_1));
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[F]"));
-    tmux.keys("i");
-    EXPECT_EQ(tmux.status(), "0");
+    escape_and_instant_quit(tmux, "[F]");
 }
 
 TEST(TerminalKeys, SequencesThatAreNoPcKeyChangeNothingAnywhere) {
@@ -299,10 +296,7 @@ TEST(TerminalKeys, SequencesThatAreNoPcKeyChangeNothingAnywhere) {
             tmux.keys("x");
         }
         EXPECT_TRUE(tmux.wait_until_shown(before)) << tmux.plain();
-        tmux.keys("Escape");
-        ASSERT_TRUE(tmux.wait_for(where.steps == &MENU ? "Announcements" : "[F]"));
-        tmux.keys("i");
-        EXPECT_EQ(tmux.status(), "0");
+        escape_and_instant_quit(tmux, where.steps == &MENU ? "Announcements" : "[F]");
     }
 }
 
@@ -322,10 +316,7 @@ TEST(TerminalKeys, AFunctionKeySplitOverASlowLinkIsStillOneKeyAndFlowControlIsOf
         return eventually([&] { return tmux.plain().find("Setup") == std::string::npos; }, 0.5);
     }));
     ASSERT_NE(tmux.plain().find(PROMPT), std::string::npos);
-    tmux.keys("Escape");  // a lone ESC still leaves the article
-    ASSERT_TRUE(tmux.wait_for("[F]"));
-    tmux.keys("i");
-    EXPECT_EQ(tmux.status(), "0");
+    escape_and_instant_quit(tmux, "[F]");  // a lone ESC still leaves the article
 }
 
 TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
@@ -350,10 +341,7 @@ TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {
         tmux.tmux("resize-window -t t -x 80 -y 25");
         EXPECT_TRUE(tmux.wait_until_shown(before)) << stop.keys;
     }
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for(SOFTWARE_REVIEWS_MENU));
-    tmux.keys("i");
-    EXPECT_EQ(tmux.status(), "0");
+    escape_and_instant_quit(tmux, SOFTWARE_REVIEWS_MENU);
 }
 
 TEST(TerminalEvents, KeysTypedAtTheSizeNoticeAreDropped) {
@@ -392,10 +380,7 @@ TEST(TerminalEvents, TheSavingLineShowsWhileTheArticleIsWritten) {
     close(reader);
     EXPECT_TRUE(saved.starts_with("Saved from LinkPaper Magazine"));
     EXPECT_TRUE(tmux.wait_for(PROMPT));
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[F]"));
-    tmux.keys("i");
-    EXPECT_EQ(tmux.status(), "0");
+    escape_and_instant_quit(tmux, "[F]");
 }
 
 TEST(TerminalEvents, ClosingThePaneEndsTheProcess) {

@@ -24,14 +24,6 @@ void start_at_page_one(const TmuxSession& tmux, bool quiet = true) {
     ASSERT_TRUE(tmux.wait_for("Announcements"));
 }
 
-// Leaves the screen showing `shows` with ESC, then ends the reader with I: status 0.
-void escape_and_instant_quit(const TmuxSession& tmux, const std::string& shows) {
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for(shows));
-    tmux.keys("i");
-    EXPECT_EQ(tmux.status(), "0");
-}
-
 void expect_grid_shown(const TmuxSession& tmux, const TextScreen& grid, int width, int top,
                        int left) {
     const auto rows = tmux.cells(width);

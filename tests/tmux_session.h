@@ -215,3 +215,11 @@ private:
     std::string status_file_;
     pid_t server_pid_ = 0;
 };
+
+// Leaves the screen showing `shows` with ESC, then ends the reader with I: status 0.
+inline void escape_and_instant_quit(const TmuxSession& tmux, const std::string& shows) {
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for(shows));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+}
