@@ -16,10 +16,13 @@
 namespace {
 
 // Keys one at a time without echo; Ctrl-C, Ctrl-\ and Ctrl-Z stay signals, as they were for
-// the DOS program; Ctrl-S and Ctrl-Q are keys, not flow control; Enter arrives as CR.
+// the DOS program; Ctrl-S and Ctrl-Q are keys, not flow control; Enter arrives as CR. Frames
+// place every glyph with cursor addresses, so output goes through untranslated: the kernel then
+// copies a frame in one piece instead of looking at each byte for a newline.
 termios program_modes_from(termios modes) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;

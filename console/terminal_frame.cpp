@@ -16,12 +16,21 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
 
 // Unchanged cells between two changes are sent again when that is shorter than a cursor move.
 constexpr int LONGEST_GAP_RESENT = 3;
-constexpr int BLACK_BACKGROUND = 0;
 
-// A cell an erase in this background shows the same: a blank on that background.
-bool erasable(const Cell& cell, int background) {
-    return (cell.character == ' ' || cell.character == 0) &&
-           background_of(cell.attribute) == background;
+// A cell as one 16-bit word, its character low and its attribute high, so that the tests a
+// frame makes of every cell are a mask or two.
+inline unsigned word_of(const Cell& cell) { return cell.character | unsigned{cell.attribute} << 8; }
+// The character bits that tell a blank (space or NUL) from every other glyph.
+constexpr unsigned NOT_BLANK_BITS = 0xFF & ~unsigned{' '};
+constexpr unsigned BACKGROUND_WORD_BITS = unsigned{BACKGROUND_BITS} << 8;
+// What a blank shows of its attribute: the background, and blink.
+constexpr unsigned SHOWN_BY_BLANK_BITS = unsigned{BACKGROUND_BITS | BLINK_BIT} << 8;
+
+inline bool blank(const Cell& cell) { return (word_of(cell) & NOT_BLANK_BITS) == 0; }
+
+// A cell an erase on black shows the same: a blank on black.
+inline bool erasable(const Cell& cell) {
+    return (word_of(cell) & (NOT_BLANK_BITS | BACKGROUND_WORD_BITS)) == 0;
 }
 
 // An ANSI attribute sequence alone: ESC [, parameters, m.
@@ -47,12 +56,13 @@ void append_rendition(std::string& out, std::size_t change_start, const std::str
     out += sequence;
 }
 
-inline bool blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
-
 // Two blanks look the same on the same background (and blink), whatever their foreground.
+// Written without branches: in running text, whether two cells match is a coin toss that
+// a branch would keep mispredicting.
 inline bool looks_same(const Cell& a, const Cell& b) {
-    return a == b || (blank(a) && blank(b) &&
-                      ((a.attribute ^ b.attribute) & (BACKGROUND_BITS | BLINK_BIT)) == 0);
+    const unsigned differ = word_of(a) ^ word_of(b);
+    const bool both_blank = ((word_of(a) | word_of(b)) & NOT_BLANK_BITS) == 0;
+    return (differ == 0) | (both_blank & ((differ & SHOWN_BY_BLANK_BITS) == 0));
 }
 
 inline bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
@@ -150,24 +160,23 @@ std::string FrameWriter::attribute_sequence(std::uint8_t attribute) const {
 void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const TextScreen& wanted,
                                int height, int width) const {
     const std::size_t start = out.size();
-    append_changes(out, shown, wanted, height, width, -1);
+    append_changes(out, shown, wanted, height, width, -1, std::string::npos);
     // A page that replaces most of the picture can be cheaper drawn again on a cleared screen,
     // as the page itself was; worth a try only when the changes cost more than a byte for each
     // cell that the cleared screen would still need.
     if (shown == nullptr) return;
     std::size_t needed = 0;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
-            needed += !erasable(wanted.at(row, column), BLACK_BACKGROUND);
-    }
+    for (const Cell& cell : wanted.cells()) needed += !erasable(cell);
     if (out.size() - start <= needed + needed / 4) return;
-    // The other way is written after the first, and the longer of the two dropped.
+    // The other way is written after the first, given up as soon as it is no shorter, and the
+    // longer of the two dropped.
     static const TextScreen cleared;
     const std::size_t first_end = out.size();
+    const std::size_t no_shorter_at = first_end + (first_end - start);
     append_attribute_change(out, -1, LIGHT_GREY_ON_BLACK);
     out += terminal_.clear;
-    append_changes(out, &cleared, wanted, height, width, LIGHT_GREY_ON_BLACK);
-    if (out.size() - first_end < first_end - start) {
+    if (append_changes(out, &cleared, wanted, height, width, LIGHT_GREY_ON_BLACK, no_shorter_at) &&
+        out.size() < no_shorter_at) {
         out.erase(start, first_end - start);
     } else {
         out.resize(first_end);
@@ -184,16 +193,20 @@ struct FrameWriter::FrameState {
     TerminalCursor cursor;
 };
 
-void FrameWriter::append_changes(std::string& out, const TextScreen* shown,
-                                 const TextScreen& wanted, int height, int width,
-                                 int attribute) const {
+bool FrameWriter::append_changes(std::string& out, const TextScreen* shown,
+                                 const TextScreen& wanted, int height, int width, int attribute,
+                                 std::size_t give_up_at) const {
     FrameState frame{
         out,   shown,     wanted, (height - SCREEN_ROWS) / 2, (width - SCREEN_COLUMNS) / 2, height,
         width, attribute, {}};
     const int blank_from = first_blank_row(wanted);
-    for (int row = 1; row < blank_from; ++row) append_row_changes(frame, row);
+    for (int row = 1; row < blank_from; ++row) {
+        append_row_changes(frame, row);
+        if (out.size() >= give_up_at) return false;
+    }
     append_erase_below(frame, blank_from);
     move_to(frame, frame.top + wanted.cursor_row - 1, frame.left + wanted.cursor_column - 1);
+    return true;
 }
 
 int FrameWriter::first_blank_row(const TextScreen& wanted) const {
@@ -201,7 +214,7 @@ int FrameWriter::first_blank_row(const TextScreen& wanted) const {
     if (erase_below_.empty()) return blank_from;
     auto blank_row = [&](int row) {
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            if (!erasable(wanted.at(row, column), BLACK_BACKGROUND)) return false;
+            if (!erasable(wanted.at(row, column))) return false;
         }
         return true;
     };
@@ -226,7 +239,7 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
     // The blank end of the row, erased with one sequence when the background is black.
     int tail = SCREEN_COLUMNS + 1;
     if (!erase_line_.empty()) {
-        while (tail > 1 && erasable(wanted.at(row, tail - 1), BLACK_BACKGROUND)) --tail;
+        while (tail > 1 && erasable(wanted.at(row, tail - 1))) --tail;
     }
     append_row_cells(frame, row, tail);
     bool tail_changed = false;
@@ -244,35 +257,54 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
 }
 
 void FrameWriter::append_row_cells(FrameState& frame, int row, int tail) const {
-    const TextScreen* shown = frame.shown;
-    const TextScreen& wanted = frame.wanted;
-    const bool bottom_right_unsafe = frame.top + row == frame.height && !terminal_.last_cell_safe;
-    auto unsafe = [&](int column) {
-        return bottom_right_unsafe && frame.left + column == frame.width;
-    };
-    int column = 1;
-    while (column < tail) {
-        if (unsafe(column) || same_cell(shown, wanted, row, column)) {
-            ++column;
+    const Cell* wanted = &frame.wanted.at(row, 1);
+    const Cell* shown = frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr;
+    // Cells [0, end) of the row; the bottom-right cell of a terminal that scrolls when it is
+    // written is left as it is.
+    int end = tail - 1;
+    if (frame.top + row == frame.height && !terminal_.last_cell_safe)
+        end = std::min(end, frame.width - frame.left - 1);
+    for (int cell = 0; cell < end;) {
+        if (shown != nullptr && looks_same(shown[cell], wanted[cell])) {
+            ++cell;
             continue;
         }
-        move_to(frame, frame.top + row - 1, frame.left + column - 1);
-        for (int gap = 0; column < tail && !unsafe(column); ++column) {
-            gap = same_cell(shown, wanted, row, column) ? gap + 1 : 0;
-            if (gap > LONGEST_GAP_RESENT) break;
-            const Cell& cell = wanted.at(row, column);
-            append_attribute(frame.out, frame.attribute,
-                             attribute_for(frame.attribute, cell.attribute, blank(cell)));
-            const Glyph& glyph = glyphs_[cell.character];
-            // Most glyphs are one byte: the short way into the string.
-            if (glyph.size == 1) {
-                frame.out.push_back(glyph.bytes[0]);
-            } else {
-                frame.out.append(glyph.bytes, glyph.size);
-            }
-            frame.cursor.column = frame.left + column < frame.width ? frame.left + column : -1;
-        }
+        move_to(frame, frame.top + row - 1, frame.left + cell);
+        cell = append_run(frame, wanted, shown, cell, end);
+        // After a glyph in the last column the next one wraps: where the cursor is, is unknown.
+        frame.cursor.column = frame.left + cell < frame.width ? frame.left + cell : -1;
     }
+}
+
+int FrameWriter::append_run(FrameState& frame, const Cell* wanted, const Cell* shown, int cell,
+                            int end) const {
+    // Where the run stops: at the first unchanged cell past the longest gap worth resending.
+    int stop = cell;
+    for (int gap = 0; stop < end; ++stop) {
+        gap = shown != nullptr && looks_same(shown[stop], wanted[stop]) ? gap + 1 : 0;
+        if (gap > LONGEST_GAP_RESENT) break;
+    }
+    // The glyphs between two attribute changes go into the frame in one append; the attribute
+    // stays in a local, which the glyph stores cannot alias.
+    char glyphs[SCREEN_COLUMNS * sizeof(Glyph::bytes)];
+    char* glyphs_end = glyphs;
+    int attribute = frame.attribute;
+    for (; cell < stop; ++cell) {
+        const Cell wanted_cell = wanted[cell];
+        const int wanted_attribute =
+            attribute_for(attribute, wanted_cell.attribute, blank(wanted_cell));
+        if (wanted_attribute != attribute) {
+            frame.out.append(glyphs, static_cast<std::size_t>(glyphs_end - glyphs));
+            glyphs_end = glyphs;
+            append_attribute(frame.out, attribute, wanted_attribute);
+        }
+        const Glyph& glyph = glyphs_[wanted_cell.character];
+        std::memcpy(glyphs_end, glyph.bytes, sizeof glyph.bytes);
+        glyphs_end += glyph.size;
+    }
+    frame.out.append(glyphs, static_cast<std::size_t>(glyphs_end - glyphs));
+    frame.attribute = attribute;
+    return stop;
 }
 
 void FrameWriter::append_erase_below(FrameState& frame, int blank_from) const {

@@ -28,9 +28,9 @@ private:
     bool bold(int attribute) const;
     int shown_foreground(int attribute) const;
     // The changed cells alone, from `shown` to `wanted`; `attribute` is the one the terminal
-    // has set, -1 when unknown.
-    void append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted,
-                        int height, int width, int attribute) const;
+    // has set, -1 when unknown. Stops, and returns false, once `out` has grown to `give_up_at`.
+    bool append_changes(std::string& out, const TextScreen* shown, const TextScreen& wanted,
+                        int height, int width, int attribute, std::size_t give_up_at) const;
     // The steps of a frame: rows that are blank on black from `first_blank_row` down go in one
     // erase; each row above has its changed cells drawn and its blank end erased.
     struct FrameState;
@@ -38,6 +38,10 @@ private:
     void move_to(FrameState& frame, int row, int column) const;
     void append_row_changes(FrameState& frame, int row) const;
     void append_row_cells(FrameState& frame, int row, int tail) const;
+    // Draws the changed cells from `cell` (0-based) on, with the unchanged ones between them
+    // that are cheaper resent than skipped; returns where it stopped.
+    int append_run(FrameState& frame, const Cell* wanted, const Cell* shown, int cell,
+                   int end) const;
     void append_erase_below(FrameState& frame, int blank_from) const;
     // Only what differs between the two attributes; everything when `from` is unknown (-1).
     void append_attribute_change(std::string& out, int from, int to) const;

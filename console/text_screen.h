@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "console/attribute.h"
 
@@ -38,6 +39,8 @@ public:
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
     Cell& at(int row, int column) { return cells_[index(row, column)]; }
+    // Every cell, row by row.
+    std::span<const Cell> cells() const { return cells_; }
 
     void move_cursor(int row, int column);
     void fill(const Rect& area, std::uint8_t attribute);
