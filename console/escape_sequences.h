@@ -2,6 +2,8 @@
 // grammar that both the interpreter and the screen checker hold every sequence to.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr char ESCAPE = '\x1B';
@@ -39,11 +41,17 @@ inline constexpr SequenceForm SEQUENCE_FORMS[] = {
 };
 inline constexpr int CLEAR_WHOLE_SCREEN = 2;
 
+// The forms by their letter, so that finding one is a single look, whatever the letter.
+inline constexpr std::array<const SequenceForm*, 128> FORM_OF_LETTER = [] {
+    std::array<const SequenceForm*, 128> forms{};
+    for (const SequenceForm& form : SEQUENCE_FORMS)
+        forms[static_cast<std::size_t>(form.letter)] = &form;
+    return forms;
+}();
+
 constexpr const SequenceForm* sequence_form(char letter) {
-    for (const SequenceForm& form : SEQUENCE_FORMS) {
-        if (form.letter == letter) return &form;
-    }
-    return nullptr;
+    const auto index = static_cast<unsigned char>(letter);
+    return index < FORM_OF_LETTER.size() ? FORM_OF_LETTER[index] : nullptr;
 }
 
 constexpr bool takes_parameter_count(char letter, int count) {

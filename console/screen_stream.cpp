@@ -19,6 +19,34 @@ void ScreenStream::update_attribute() {
     attribute_ = static_cast<std::uint8_t>(attribute);
 }
 
+// Defined before its one caller and always inlined there: a run of text is the commonest
+// step, and a call for each, with its saved registers, costs more than the run itself.
+[[gnu::always_inline]] inline const char* ScreenStream::draw_text(const char* at, const char* end) {
+    // A row at a time, so that the wrap after column 80 is the only test besides the byte's.
+    // The attribute is held in a local, which the stores into the cells cannot alias.
+    const std::uint8_t attribute = attribute_;
+    while (at < end) {
+        Cell* const row = &screen_.at(screen_.cursor_row, screen_.cursor_column);
+        const std::ptrdiff_t room = SCREEN_COLUMNS - screen_.cursor_column + 1;
+        const std::ptrdiff_t length = std::min(room, end - at);
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<std::uint8_t>(at[i]);
+            if ((byte == static_cast<std::uint8_t>(ESCAPE)) | (byte == LF)) {
+                screen_.cursor_column += static_cast<int>(i);
+                return at + i;
+            }
+            row[i] = Cell{byte, attribute};
+        }
+        at += length;
+        if (length < room) {
+            screen_.cursor_column += static_cast<int>(length);
+        } else {
+            line_feed();  // the wrap after column 80 is immediate
+        }
+    }
+    return at;
+}
+
 void ScreenStream::write(std::string_view bytes) {
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
@@ -69,30 +97,6 @@ void ScreenStream::write(std::string_view bytes) {
     }
 }
 
-const char* ScreenStream::draw_text(const char* at, const char* end) {
-    // A row at a time, so that the wrap after column 80 is the only test besides the byte's.
-    while (at < end) {
-        Cell* const row = &screen_.at(screen_.cursor_row, screen_.cursor_column);
-        const std::ptrdiff_t room = SCREEN_COLUMNS - screen_.cursor_column + 1;
-        const std::ptrdiff_t length = std::min(room, end - at);
-        for (std::ptrdiff_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<std::uint8_t>(at[i]);
-            if (byte == static_cast<std::uint8_t>(ESCAPE) || byte == LF) {
-                screen_.cursor_column += static_cast<int>(i);
-                return at + i;
-            }
-            row[i] = Cell{byte, attribute_};
-        }
-        at += length;
-        if (length < room) {
-            screen_.cursor_column += static_cast<int>(length);
-        } else {
-            line_feed();  // the wrap after column 80 is immediate
-        }
-    }
-    return at;
-}
-
 void ScreenStream::line_feed() {
     screen_.cursor_column = 1;
     if (screen_.cursor_row < SCREEN_ROWS) {
@@ -113,20 +117,23 @@ void ScreenStream::begin_sequence() {
 
 const char* ScreenStream::take_parameters(const char* at, const char* end) {
     const char* const start = at;
+    // The parameter being read is held in locals while its digits come.
+    int index = parameter_index_;
+    int value = parameters_[index];
     for (; at < end && is_parameter_byte(*at); ++at) {
-        if (*at == ';') {
-            // No sequence of the table has this many; it is consumed and changes nothing.
-            if (parameter_index_ < MOST_PARAMETERS - 1) {
-                parameters_[++parameter_index_] = 0;
-            } else {
-                too_many_parameters_ = true;
-            }
-        } else {
-            int& value = parameters_[parameter_index_];
+        if (*at != ';') {
             value = std::min(value * 10 + (*at - '0'), LARGEST_PARAMETER);
+        } else if (index < MOST_PARAMETERS - 1) {
+            parameters_[index++] = value;
+            value = 0;
+        } else {
+            // No sequence of the table has this many; it is consumed and changes nothing.
+            too_many_parameters_ = true;
         }
     }
-    if (at != start) parameter_count_ = parameter_index_ + 1;
+    parameters_[index] = value;
+    parameter_index_ = index;
+    if (at != start) parameter_count_ = index + 1;
     return at;
 }
 
@@ -170,29 +177,36 @@ void ScreenStream::finish_sequence(char letter) {
 }
 
 void ScreenStream::select_graphic_rendition() {
-    // An empty parameter list or an empty parameter counts as 0.
+    // An empty parameter list or an empty parameter counts as 0. The parameters act on copies,
+    // kept only when every one of them is in the table.
     const int count = parameter_count_ == 0 ? 1 : parameter_count_;
-    for (int i = 0; i < count; ++i) {
-        if (!is_sgr_parameter(parameters_[i])) return;  // outside the table: no change at all
-    }
+    int foreground = foreground_;
+    int background = background_;
+    bool bright = bright_;
+    bool blink = blink_;
     for (int i = 0; i < count; ++i) {
         const int value = parameters_[i];
+        if (!is_sgr_parameter(value)) return;  // outside the table: no change at all
         if (value == 0) {
-            foreground_ = 7;
-            background_ = 0;
-            bright_ = false;
-            blink_ = false;
+            foreground = 7;
+            background = 0;
+            bright = false;
+            blink = false;
         } else if (value == 1) {
-            bright_ = true;
+            bright = true;
         } else if (value == 5) {
-            blink_ = true;
+            blink = true;
         } else if (value == 39) {
-            foreground_ = 7;
+            foreground = 7;
         } else if (value < 40) {
-            foreground_ = value - 30;
+            foreground = value - 30;
         } else {
-            background_ = value - 40;
+            background = value - 40;
         }
     }
+    foreground_ = foreground;
+    background_ = background;
+    bright_ = bright;
+    blink_ = blink;
     update_attribute();
 }

@@ -12,6 +12,14 @@ void TextScreen::fill(const Rect& area, std::uint8_t attribute) {
     // two-byte cells.
     Cell* const first = &at(area.top, area.left);
     for (int column = 0; column < area.width(); ++column) first[column] = Cell{' ', attribute};
+    if (area.width() == SCREEN_COLUMNS) {
+        // Whole rows lie end to end: what is filled so far is copied after itself, doubling it,
+        // a clear of the screen in five copies.
+        const std::ptrdiff_t cells = std::ptrdiff_t{area.height()} * SCREEN_COLUMNS;
+        for (std::ptrdiff_t filled = SCREEN_COLUMNS; filled < cells; filled *= 2)
+            std::copy(first, first + std::min(filled, cells - filled), first + filled);
+        return;
+    }
     for (int row = area.top + 1; row <= area.bottom; ++row)
         std::copy(first, first + area.width(), &at(row, area.left));
 }
