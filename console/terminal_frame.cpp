@@ -65,8 +65,16 @@ inline bool looks_same(const Cell& a, const Cell& b) {
     return (differ == 0) | (both_blank & ((differ & SHOWN_BY_BLANK_BITS) == 0));
 }
 
-inline bool same_cell(const TextScreen* shown, const TextScreen& wanted, int row, int column) {
-    return shown != nullptr && looks_same(shown->at(row, column), wanted.at(row, column));
+// Whether `count` cells of a row look on the terminal as `shown` has them (nothing is known
+// of them when null). Most often they are the same to the byte: one compare.
+bool look_the_same(const Cell* shown, const Cell* wanted, int count) {
+    if (shown == nullptr) return false;
+    if (std::memcmp(shown, wanted, static_cast<std::size_t>(count) * sizeof(Cell)) == 0)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        if (!looks_same(shown[i], wanted[i])) return false;
+    }
+    return true;
 }
 
 // What the terminal must be set to for a cell. A blank shows only its background, and blink,
@@ -242,9 +250,9 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
         while (tail > 1 && erasable(wanted.at(row, tail - 1))) --tail;
     }
     append_row_cells(frame, row, tail);
-    bool tail_changed = false;
-    for (int at = tail; at <= SCREEN_COLUMNS && !tail_changed; ++at)
-        tail_changed = !same_cell(shown, wanted, row, at);
+    const bool tail_changed =
+        tail <= SCREEN_COLUMNS && !look_the_same(shown != nullptr ? &shown->at(row, tail) : nullptr,
+                                                 &wanted.at(row, tail), SCREEN_COLUMNS + 1 - tail);
     if (tail_changed) {
         // An erase paints the current background, and blink on some consoles: both as the
         // blanks have them.
@@ -310,9 +318,8 @@ int FrameWriter::append_run(FrameState& frame, const Cell* wanted, const Cell* s
 void FrameWriter::append_erase_below(FrameState& frame, int blank_from) const {
     bool below_changed = false;
     for (int row = blank_from; row <= SCREEN_ROWS && !below_changed; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS && !below_changed; ++column) {
-            below_changed = !same_cell(frame.shown, frame.wanted, row, column);
-        }
+        below_changed = !look_the_same(frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr,
+                                       &frame.wanted.at(row, 1), SCREEN_COLUMNS);
     }
     if (!below_changed) return;
     move_to(frame, frame.top + blank_from - 1, 0);
