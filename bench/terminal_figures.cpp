@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
             verdict(worst(reader_calls) <= 4));
     } else {
         std::printf(
-            "   system calls per page turn: not counted (no perf tracepoint for this user)\n");
+            "   system calls per page turn: not counted (the raw_syscalls tracepoint cannot be read: "
+            "tracefs is not mounted at /sys/kernel/tracing, or this user may not open it)\n");
     }
     std::printf(
         "   bytes per page turn against the page as UTF-8: median %.2f x (target at most 1.0: %s), "

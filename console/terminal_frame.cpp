@@ -170,12 +170,13 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     const std::size_t start = out.size();
     append_changes(out, shown, wanted, height, width, -1, std::string::npos);
     // A page that replaces most of the picture can be cheaper drawn again on a cleared screen,
-    // as the page itself was; worth a try only when the changes cost more than a byte for each
-    // cell that the cleared screen would still need.
+    // as the page itself was; worth a try only when the changes cost more than two bytes for
+    // each cell that the cleared screen would still need. Below that, over the pages,
+    // the redraw was shorter by a few bytes at most, and rarely: not worth drawing twice.
     if (shown == nullptr) return;
     std::size_t needed = 0;
     for (const Cell& cell : wanted.cells()) needed += !erasable(cell);
-    if (out.size() - start <= needed + needed / 4) return;
+    if (out.size() - start <= 2 * needed) return;
     // The other way is written after the first, given up as soon as it is no shorter, and the
     // longer of the two dropped.
     static const TextScreen cleared;
