@@ -45,7 +45,7 @@ inline constexpr int CLEAR_WHOLE_SCREEN = 2;
 inline constexpr std::array<const SequenceForm*, 128> FORM_OF_LETTER = [] {
     std::array<const SequenceForm*, 128> forms{};
     for (const SequenceForm& form : SEQUENCE_FORMS)
-        forms[static_cast<std::size_t>(form.letter)] = &form;
+        forms[static_cast<unsigned char>(form.letter)] = &form;
     return forms;
 }();
 
