@@ -155,6 +155,13 @@ void TerminalDevice::take_arrivals(int timeout_ms, bool with_keys) {
     take_expired_sequence();
 }
 
+void TerminalDevice::look_for_arrivals(bool with_keys) {
+    if (terminal_notes_posted()) take_notes();
+    int waiting = 0;
+    if (with_keys && ioctl(input_fd_, FIONREAD, &waiting) == 0 && waiting > 0) take_input(POLLIN);
+    take_expired_sequence();
+}
+
 void TerminalDevice::take_input(short events) {
     if (key_source_ == Keys::DOS_BYTES && (events & POLLIN) == 0) end_of_input();
     unsigned char bytes[256];
@@ -177,7 +184,7 @@ void TerminalDevice::take_input(short events) {
 
 bool TerminalDevice::key_ready() {
     if (key_source_ == Keys::DOS_BYTES) return inside_extended_key_;
-    take_arrivals(0, true);
+    look_for_arrivals(true);
     arrivals_taken_ = true;
     if (too_small()) keys_.clear();
     return !keys_.empty();
@@ -199,7 +206,7 @@ std::size_t TerminalDevice::stream_slice(std::size_t remaining, const TextScreen
 
 std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
     // Right after a look for waiting keys (wait_key's), a second look finds nothing new.
-    if (!arrivals_taken_) take_arrivals(0, key_source_ == Keys::FROM_TERMINAL);
+    if (!arrivals_taken_) look_for_arrivals(key_source_ == Keys::FROM_TERMINAL);
     arrivals_taken_ = false;
     // Keys typed ahead are answered without drawing the screens they skip.
     bool drawn = !keys_.empty() && !too_small();

@@ -43,6 +43,9 @@ private:
     void draw_size_notice();
     void take_notes();
     void take_arrivals(int timeout_ms, bool with_keys);
+    // Takes what has come without waiting: the notes the handlers posted and, when
+    // `with_keys`, the bytes the terminal holds. One ioctl at most, not a poll of both.
+    void look_for_arrivals(bool with_keys);
     void take_input(short events);
     void take_expired_sequence();
     int sequence_wait_ms() const;

@@ -31,6 +31,8 @@ volatile sig_atomic_t note_said = 0;
 volatile sig_atomic_t program_owns_terminal = 0;
 
 int note_pipe[2] = {-1, -1};
+// Set by a handler as it posts a note, cleared as the notes are taken.
+volatile sig_atomic_t note_posted = 0;
 
 struct sigaction previous_actions[NSIG];
 bool installed[NSIG];
@@ -67,6 +69,7 @@ void give_back_without_waiting() {
 
 void post_note(TerminalNote note) {
     const char byte = static_cast<char>(note);
+    note_posted = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(note_pipe[1], &byte, 1);
 }
 
@@ -263,7 +266,11 @@ void release_terminal_signals() {
 
 int terminal_signal_notes() { return note_pipe[0]; }
 
+bool terminal_notes_posted() { return note_posted != 0; }
+
 TerminalNote next_terminal_note() {
+    // Cleared before the look: a note posted from here on is either read now or flagged.
+    note_posted = 0;
     char byte = 0;
     if (note_pipe[0] < 0 || ::read(note_pipe[0], &byte, 1) != 1) return TerminalNote::NONE;
     return static_cast<TerminalNote>(byte);

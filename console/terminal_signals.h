@@ -33,3 +33,7 @@ int terminal_signal_notes();
 enum class TerminalNote { NONE, RESIZED, RESUMED };
 // The next waiting note, NONE when there are none.
 TerminalNote next_terminal_note();
+// Whether a handler may have posted a note since the notes were last all taken: a look
+// without a system call. A note posted as they are taken may be missed here, never by a wait
+// on terminal_signal_notes().
+bool terminal_notes_posted();
