@@ -1,5 +1,6 @@
 #include "console/stream_device.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,13 +35,18 @@ void StreamDevice::write_stream(std::string_view bytes) {
     if (pending_.size() >= BLOCK) flush();
 }
 
+bool StreamDevice::key_waiting() const {
+    pollfd input{input_fd_, POLLIN, 0};
+    return poll(&input, 1, 0) == 1;
+}
+
 void StreamDevice::flush() {
     write_all(output_fd_, pending_);  // a reader that has gone takes no more: the rest is dropped
     pending_.clear();
 }
 
 std::uint8_t StreamDevice::read_key(const TextScreen&) {
-    flush();
+    if (!pending_.empty() && !key_waiting()) flush();
     unsigned char byte = 0;
     ssize_t n;
     do {

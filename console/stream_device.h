@@ -20,11 +20,14 @@ public:
     // True only between the 0 of an extended key and its scan code, as on DOS, where both
     // bytes are in the keyboard buffer at once.
     bool key_ready() override { return inside_extended_key_; }
-    // Flushes the output first. The end of input ends the program with status 0.
+    // Flushes the output first when the read would wait, so whoever types the keys sees what
+    // they answer; keys already waiting are read with the output still in its block. The end
+    // of input ends the program with status 0.
     std::uint8_t read_key(const TextScreen& screen) override;
     void flush();
 
 private:
+    bool key_waiting() const;
     int input_fd_;
     int output_fd_;
     std::string pending_;

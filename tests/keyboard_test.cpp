@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "console/stream_device.h"
 #include "tests/test_console.h"
@@ -84,7 +85,7 @@ struct Pipes {
     }
 };
 
-TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesBeforeAWait) {
+TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesOnlyBeforeAWait) {
     Pipes pipes;
     ASSERT_EQ(write(pipes.input[1], "a", 1), 1);
     {
@@ -92,9 +93,19 @@ TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesBeforeAWait) {
         Console console(device);
         ConsoleScope scope(console);
         show_screen("\x1B[2J\xC9\xCD\x04 line\nnext");
+        // A key already waiting is read with the output still in its block.
         EXPECT_EQ(console_read_key(), 'a');
-        // Everything written is out before the key is read, not when the device goes.
-        EXPECT_EQ(pipes.arrived(), "\x1B[2J\xC9\xCD\x04 line\r\nnext\r\n");
+        EXPECT_EQ(pipes.arrived(), "");
+        show_formatted("ask");
+        // With no key waiting, everything written is out before the read waits.
+        std::thread typist([&] {
+            pollfd output{pipes.output[0], POLLIN, 0};
+            EXPECT_EQ(poll(&output, 1, 10000), 1);
+            EXPECT_EQ(pipes.arrived(), "\x1B[2J\xC9\xCD\x04 line\r\nnext\r\nask");
+            EXPECT_EQ(write(pipes.input[1], "b", 1), 1);
+        });
+        EXPECT_EQ(console_read_key(), 'b');
+        typist.join();
         show_formatted("after");
     }
     EXPECT_EQ(pipes.drain(), "after");
