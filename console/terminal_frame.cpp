@@ -1,6 +1,7 @@
 #include "console/terminal_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -17,20 +18,110 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
 // Unchanged cells between two changes are sent again when that is shorter than a cursor move.
 constexpr int LONGEST_GAP_RESENT = 3;
 
-// A cell as one 16-bit word, its character low and its attribute high, so that the tests a
-// frame makes of every cell are a mask or two.
-inline unsigned word_of(const Cell& cell) { return cell.character | unsigned{cell.attribute} << 8; }
 // The character bits that tell a blank (space or NUL) from every other glyph.
-constexpr unsigned NOT_BLANK_BITS = 0xFF & ~unsigned{' '};
-constexpr unsigned BACKGROUND_WORD_BITS = unsigned{BACKGROUND_BITS} << 8;
-// What a blank shows of its attribute: the background, and blink.
-constexpr unsigned SHOWN_BY_BLANK_BITS = unsigned{BACKGROUND_BITS | BLINK_BIT} << 8;
+constexpr std::uint8_t NOT_BLANK_BITS = 0xFF & ~unsigned{' '};
 
-inline bool blank(const Cell& cell) { return (word_of(cell) & NOT_BLANK_BITS) == 0; }
+inline bool blank(const Cell& cell) { return (cell.character & NOT_BLANK_BITS) == 0; }
 
-// A cell an erase on black shows the same: a blank on black.
-inline bool erasable(const Cell& cell) {
-    return (word_of(cell) & (NOT_BLANK_BITS | BACKGROUND_WORD_BITS)) == 0;
+// A row's cells as bits, bit 0 its first column: the tests of a frame are made for eight cells
+// at a time, and runs of changed cells are found with shifts and masks.
+using RowBits = unsigned __int128;
+constexpr RowBits NO_CELLS = 0;
+constexpr RowBits ALL_CELLS = (RowBits{1} << SCREEN_COLUMNS) - 1;
+constexpr RowBits from_cell(int cell) { return ~RowBits{0} << cell; }
+
+int lowest_cell(RowBits cells) {
+    const auto low = static_cast<std::uint64_t>(cells);
+    return low != 0 ? std::countr_zero(low)
+                    : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));
+}
+int highest_cell(RowBits cells) {
+    const auto high = static_cast<std::uint64_t>(cells >> 64);
+    return high != 0 ? 127 - std::countl_zero(high)
+                     : 63 - std::countl_zero(static_cast<std::uint64_t>(cells));
+}
+
+// Eight cells as the grid lays them out, character and attribute byte in turn; masks are made
+// byte by byte, and a cell's test is whether its 16-bit lane is zero.
+using EightCells = std::uint8_t __attribute__((vector_size(16)));
+using EightLanes = std::uint16_t __attribute__((vector_size(16)));
+using EightTests = std::int16_t __attribute__((vector_size(16)));
+using EightFlags = std::int8_t __attribute__((vector_size(8)));
+static_assert(sizeof(Cell) == 2 && SCREEN_COLUMNS % 8 == 0);
+static_assert(std::endian::native == std::endian::little, "lane i of eight is bit i of a row");
+
+constexpr EightCells each_cell(std::uint8_t character, std::uint8_t attribute) {
+    return EightCells{character, attribute, character, attribute, character, attribute,
+                      character, attribute, character, attribute, character, attribute,
+                      character, attribute, character, attribute};
+}
+
+EightCells eight_cells(const Cell* cells) {
+    EightCells bytes;
+    std::memcpy(&bytes, cells, sizeof bytes);
+    return bytes;
+}
+
+EightTests zero_cells(EightCells bytes) { return reinterpret_cast<EightLanes>(bytes) == 0; }
+
+// One bit for each of the eight tests, the first lowest.
+unsigned test_bits(EightTests tests) {
+    const auto flags = __builtin_convertvector(tests, EightFlags);
+    std::uint64_t bytes;
+    std::memcpy(&bytes, &flags, sizeof bytes);
+    return static_cast<unsigned>(((bytes & 0x8040201008040201) * 0x0101010101010101) >> 56);
+}
+
+// The row's bits in two words of its own, which shift without a carry between them.
+template <typename EightTest>
+RowBits row_bits(EightTest test) {
+    std::uint64_t low = 0, high = 0;
+    for (int cell = 0; cell < 64; cell += 8) low |= std::uint64_t{test_bits(test(cell))} << cell;
+    for (int cell = 64; cell < SCREEN_COLUMNS; cell += 8)
+        high |= std::uint64_t{test_bits(test(cell))} << (cell - 64);
+    return RowBits{high} << 64 | low;
+}
+
+// Which of eight cells an erase on black shows the same: blanks on black.
+EightTests erasable_eight(const Cell* cells) {
+    return zero_cells(eight_cells(cells) & each_cell(NOT_BLANK_BITS, BACKGROUND_BITS));
+}
+
+RowBits erasable_cells(const Cell* row) {
+    return row_bits([row](int cell) { return erasable_eight(row + cell); });
+}
+
+// How many cells of the screen an erase does not draw.
+int cells_to_draw(const TextScreen& screen) {
+    const std::span<const Cell> cells = screen.cells();
+    EightTests erasable{};
+    for (std::size_t cell = 0; cell < cells.size(); cell += 8)
+        erasable -= erasable_eight(&cells[cell]);
+    int count = static_cast<int>(cells.size());
+    for (int lane = 0; lane < 8; ++lane) count -= erasable[lane];
+    return count;
+}
+
+// The cells of `wanted` that look on the terminal as `shown` has them (none when nothing is
+// known of it): the same cell, or two blanks on the same background and blink, whatever their
+// foreground.
+RowBits unchanged_cells(const Cell* shown, const Cell* wanted) {
+    if (shown == nullptr) return NO_CELLS;
+    return row_bits([shown, wanted](int cell) {
+        const EightCells was = eight_cells(shown + cell), is = eight_cells(wanted + cell);
+        const EightCells differ = was ^ is;
+        const EightTests both_blank = zero_cells((was | is) & each_cell(NOT_BLANK_BITS, 0));
+        return zero_cells(differ) |
+               (both_blank & zero_cells(differ & each_cell(0, BACKGROUND_BITS | BLINK_BIT)));
+    });
+}
+
+// Whether a whole row looks on the terminal as `shown` has it; most often it is the same to
+// the byte, which one compare finds.
+bool row_looks_the_same(const Cell* shown, const Cell* wanted) {
+    if (shown == nullptr) return false;
+    return std::memcmp(shown, wanted, SCREEN_COLUMNS * sizeof(Cell)) == 0 ||
+           unchanged_cells(shown, wanted) == ALL_CELLS;
 }
 
 // An ANSI attribute sequence alone: ESC [, parameters, m.
@@ -54,27 +145,6 @@ void append_rendition(std::string& out, std::size_t change_start, const std::str
         return;
     }
     out += sequence;
-}
-
-// Two blanks look the same on the same background (and blink), whatever their foreground.
-// Written without branches: in running text, whether two cells match is a coin toss that
-// a branch would keep mispredicting.
-inline bool looks_same(const Cell& a, const Cell& b) {
-    const unsigned differ = word_of(a) ^ word_of(b);
-    const bool both_blank = ((word_of(a) | word_of(b)) & NOT_BLANK_BITS) == 0;
-    return (differ == 0) | (both_blank & ((differ & SHOWN_BY_BLANK_BITS) == 0));
-}
-
-// Whether `count` cells of a row look on the terminal as `shown` has them (nothing is known
-// of them when null). Most often they are the same to the byte: one compare.
-bool look_the_same(const Cell* shown, const Cell* wanted, int count) {
-    if (shown == nullptr) return false;
-    if (std::memcmp(shown, wanted, static_cast<std::size_t>(count) * sizeof(Cell)) == 0)
-        return true;
-    for (int i = 0; i < count; ++i) {
-        if (!looks_same(shown[i], wanted[i])) return false;
-    }
-    return true;
 }
 
 // What the terminal must be set to for a cell. A blank shows only its background, and blink,
@@ -174,8 +244,7 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     // each cell that the cleared screen would still need. Below that, over the pages,
     // the redraw was shorter by a few bytes at most, and rarely: not worth drawing twice.
     if (shown == nullptr) return;
-    std::size_t needed = 0;
-    for (const Cell& cell : wanted.cells()) needed += !erasable(cell);
+    const auto needed = static_cast<std::size_t>(cells_to_draw(wanted));
     if (out.size() - start <= 2 * needed) return;
     // The other way is written after the first, given up as soon as it is no shorter, and the
     // longer of the two dropped.
@@ -221,13 +290,8 @@ bool FrameWriter::append_changes(std::string& out, const TextScreen* shown,
 int FrameWriter::first_blank_row(const TextScreen& wanted) const {
     int blank_from = SCREEN_ROWS + 1;
     if (erase_below_.empty()) return blank_from;
-    auto blank_row = [&](int row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            if (!erasable(wanted.at(row, column))) return false;
-        }
-        return true;
-    };
-    while (blank_from > 1 && blank_row(blank_from - 1)) --blank_from;
+    while (blank_from > 1 && erasable_cells(&wanted.at(blank_from - 1, 1)) == ALL_CELLS)
+        --blank_from;
     return blank_from;
 }
 
@@ -238,61 +302,54 @@ void FrameWriter::move_to(FrameState& frame, int row, int column) const {
 }
 
 void FrameWriter::append_row_changes(FrameState& frame, int row) const {
-    const TextScreen* shown = frame.shown;
-    const TextScreen& wanted = frame.wanted;
+    const Cell* shown = frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr;
+    const Cell* wanted = &frame.wanted.at(row, 1);
     // Most rows of a page turn that do not change are the same to the byte: one compare.
-    if (shown != nullptr &&
-        std::memcmp(&shown->at(row, 1), &wanted.at(row, 1), SCREEN_COLUMNS * sizeof(Cell)) == 0) {
-        return;
-    }
-    // The blank end of the row, erased with one sequence when the background is black.
-    int tail = SCREEN_COLUMNS + 1;
+    if (shown != nullptr && std::memcmp(shown, wanted, SCREEN_COLUMNS * sizeof(Cell)) == 0) return;
+    const RowBits unchanged = unchanged_cells(shown, wanted);
+    // The blank end of the row (from cell `tail`, 0-based), erased with one sequence when the
+    // background is black.
+    int tail = SCREEN_COLUMNS;
     if (!erase_line_.empty()) {
-        while (tail > 1 && erasable(wanted.at(row, tail - 1))) --tail;
+        const RowBits drawn = ~erasable_cells(wanted) & ALL_CELLS;
+        tail = drawn == NO_CELLS ? 0 : highest_cell(drawn) + 1;
     }
-    append_row_cells(frame, row, tail);
-    const bool tail_changed =
-        tail <= SCREEN_COLUMNS && !look_the_same(shown != nullptr ? &shown->at(row, tail) : nullptr,
-                                                 &wanted.at(row, tail), SCREEN_COLUMNS + 1 - tail);
-    if (tail_changed) {
+    append_row_cells(frame, row, wanted, unchanged, tail);
+    if ((ALL_CELLS & from_cell(tail) & ~unchanged) != NO_CELLS) {
         // An erase paints the current background, and blink on some consoles: both as the
         // blanks have them.
-        move_to(frame, frame.top + row - 1, frame.left + tail - 1);
+        move_to(frame, frame.top + row - 1, frame.left + tail);
         append_attribute(
             frame.out, frame.attribute,
-            attribute_for(frame.attribute, without_blink(wanted.at(row, tail).attribute), true));
+            attribute_for(frame.attribute, without_blink(wanted[tail].attribute), true));
         frame.out += erase_line_;
     }
 }
 
-void FrameWriter::append_row_cells(FrameState& frame, int row, int tail) const {
-    const Cell* wanted = &frame.wanted.at(row, 1);
-    const Cell* shown = frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr;
-    // Cells [0, end) of the row; the bottom-right cell of a terminal that scrolls when it is
-    // written is left as it is.
-    int end = tail - 1;
+void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wanted,
+                                   RowBits unchanged, int end) const {
+    // The bottom-right cell of a terminal that scrolls when it is written is left as it is.
     if (frame.top + row == frame.height && !terminal_.last_cell_safe)
         end = std::min(end, frame.width - frame.left - 1);
-    for (int cell = 0; cell < end;) {
-        if (shown != nullptr && looks_same(shown[cell], wanted[cell])) {
-            ++cell;
-            continue;
-        }
+    if (end <= 0) return;
+    // Cells from `end` on are erased or left alone, so a run stops before them as before
+    // unchanged ones. It goes on through a gap of unchanged cells shorter than a cursor move,
+    // and stops where a longer one starts.
+    const RowBits settled = unchanged | from_cell(end);
+    RowBits gap_starts = settled;
+    for (int shift = 1; shift <= LONGEST_GAP_RESENT; ++shift) gap_starts &= settled >> shift;
+    for (RowBits changed = ~settled; changed != NO_CELLS;) {
+        const int cell = lowest_cell(changed);
+        const int stop = lowest_cell(gap_starts & from_cell(cell));
         move_to(frame, frame.top + row - 1, frame.left + cell);
-        cell = append_run(frame, wanted, shown, cell, end);
+        append_run(frame, wanted, cell, stop);
         // After a glyph in the last column the next one wraps: where the cursor is, is unknown.
-        frame.cursor.column = frame.left + cell < frame.width ? frame.left + cell : -1;
+        frame.cursor.column = frame.left + stop < frame.width ? frame.left + stop : -1;
+        changed &= from_cell(stop);
     }
 }
 
-int FrameWriter::append_run(FrameState& frame, const Cell* wanted, const Cell* shown, int cell,
-                            int end) const {
-    // Where the run stops: at the first unchanged cell past the longest gap worth resending.
-    int stop = cell;
-    for (int gap = 0; stop < end; ++stop) {
-        gap = shown != nullptr && looks_same(shown[stop], wanted[stop]) ? gap + 1 : 0;
-        if (gap > LONGEST_GAP_RESENT) break;
-    }
+void FrameWriter::append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const {
     // The glyphs between two attribute changes go into the frame in one append; the attribute
     // stays in a local, which the glyph stores cannot alias.
     char glyphs[SCREEN_COLUMNS * sizeof(Glyph::bytes)];
@@ -313,14 +370,13 @@ int FrameWriter::append_run(FrameState& frame, const Cell* wanted, const Cell* s
     }
     frame.out.append(glyphs, static_cast<std::size_t>(glyphs_end - glyphs));
     frame.attribute = attribute;
-    return stop;
 }
 
 void FrameWriter::append_erase_below(FrameState& frame, int blank_from) const {
     bool below_changed = false;
     for (int row = blank_from; row <= SCREEN_ROWS && !below_changed; ++row) {
-        below_changed = !look_the_same(frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr,
-                                       &frame.wanted.at(row, 1), SCREEN_COLUMNS);
+        below_changed = !row_looks_the_same(
+            frame.shown != nullptr ? &frame.shown->at(row, 1) : nullptr, &frame.wanted.at(row, 1));
     }
     if (!below_changed) return;
     move_to(frame, frame.top + blank_from - 1, 0);

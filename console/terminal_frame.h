@@ -37,11 +37,13 @@ private:
     int first_blank_row(const TextScreen& wanted) const;
     void move_to(FrameState& frame, int row, int column) const;
     void append_row_changes(FrameState& frame, int row) const;
-    void append_row_cells(FrameState& frame, int row, int tail) const;
-    // Draws the changed cells from `cell` (0-based) on, with the unchanged ones between them
-    // that are cheaper resent than skipped; returns where it stopped.
-    int append_run(FrameState& frame, const Cell* wanted, const Cell* shown, int cell,
-                   int end) const;
+    // Draws the changed cells of a row before cell `end` (0-based), `unchanged` the cells that
+    // look on the terminal as they should (bit 0 the first), in runs with the unchanged ones
+    // between them that are cheaper resent than skipped.
+    void append_row_cells(FrameState& frame, int row, const Cell* wanted,
+                          unsigned __int128 unchanged, int end) const;
+    // Draws cells [cell, stop) of a row.
+    void append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const;
     void append_erase_below(FrameState& frame, int blank_from) const;
     // Only what differs between the two attributes; everything when `from` is unknown (-1).
     void append_attribute_change(std::string& out, int from, int to) const;

@@ -214,6 +214,30 @@ TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
     frame_from_clear(terminal, frames, edge, SCREEN_ROWS, SCREEN_COLUMNS);
 }
 
+// A run of changed cells takes along an unchanged gap shorter than a cursor move, and ends
+// at its last changed cell: nothing unchanged is sent after it.
+TEST(TerminalFrames, RunsEndAtTheirLastChangedCell) {
+    const TerminalDescription terminal = terminal_named("xterm-256color", ColourDepth::XTERM_256);
+    const FrameWriter frames(terminal);
+    TextScreen shown;
+    put(shown, 6, 1, "abcdefghijklmnop", 0x07);
+    TextScreen grid = shown;
+    put(grid, 6, 3, "C", 0x07);
+    put(grid, 6, 6, "F", 0x07);   // two unchanged cells after C: resent
+    put(grid, 6, 14, "N", 0x07);  // seven after F: a move
+    grid.move_cursor(6, 15);
+    std::string bytes;
+    frames.append_frame(bytes, &shown, grid, SCREEN_ROWS, SCREEN_COLUMNS);
+    EXPECT_EQ(bytes, "\x1B[6;3H" + frames.attribute_sequence(0x07) + "CdeF\x1B[6;14HN");
+    Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
+    std::string before;
+    static const TextScreen cleared;
+    frames.append_frame(before, &cleared, shown, SCREEN_ROWS, SCREEN_COLUMNS);
+    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before +
+                   bytes);
+    expect_shown(emulator, grid, ColourDepth::XTERM_256, 0, 0, "runs in a row");
+}
+
 }  // namespace
 
 namespace {

@@ -69,7 +69,7 @@ inline int pc_colour_of_rgb(std::uint32_t rgb) {
     return -1;
 }
 
-// Parses `capture-pane -e -p`: UTF-8 text and the SGR sequences tmux writes.
+// Parses `capture-pane -e -p -N`: UTF-8 text and the SGR sequences tmux writes.
 inline std::vector<std::vector<SeenCell>> parse_capture(const std::string& capture, int width) {
     std::vector<std::vector<SeenCell>> rows;
     SeenCell pen;
@@ -169,7 +169,8 @@ public:
     void keys(const std::string& keys) const { tmux("send-keys -t t " + keys); }
     // Raw bytes, as hexadecimal text ("1b 5b 41"), straight to the program.
     void bytes(const std::string& hex) const { tmux("send-keys -t t -H " + hex); }
-    std::string capture() const { return tmux("capture-pane -e -p -t t"); }
+    // With -N: tmux otherwise leaves out a row's trailing blanks, coloured ones as well.
+    std::string capture() const { return tmux("capture-pane -e -p -N -t t"); }
     std::string plain() const { return tmux("capture-pane -p -t t"); }
     std::vector<std::vector<SeenCell>> cells(int width = 80) const {
         return parse_capture(capture(), width);
