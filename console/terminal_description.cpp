@@ -110,15 +110,14 @@ bool takes_truecolor(const char* colorterm) {
 
 void TerminalDescription::append_cursor_move(std::string& out, int row, int column) const {
     if (ansi_cursor_address) {
-        auto append_number = [&out](int value) {
-            char digits[12];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-        };
-        out += "\x1B[";
-        append_number(row + 1);
-        out += ';';
-        append_number(column + 1);
-        out += 'H';
+        // Made up in place and appended once: a frame has dozens of moves.
+        constexpr int NUMBER = 11;  // the longest an int can be
+        char move[2 + NUMBER + 1 + NUMBER + 1] = {'\x1B', '['};
+        char* end = std::to_chars(move + 2, move + 2 + NUMBER, row + 1).ptr;
+        *end++ = ';';
+        end = std::to_chars(end, end + NUMBER, column + 1).ptr;
+        *end++ = 'H';
+        out.append(move, end);
         return;
     }
     out += padded(tiparm(move_format.c_str(), row, column));

@@ -47,6 +47,7 @@ using EightCells = std::uint8_t __attribute__((vector_size(16)));
 using EightLanes = std::uint16_t __attribute__((vector_size(16)));
 using EightTests = std::int16_t __attribute__((vector_size(16)));
 using EightFlags = std::int8_t __attribute__((vector_size(8)));
+using EightCharacters = std::uint8_t __attribute__((vector_size(8)));
 static_assert(sizeof(Cell) == 2 && SCREEN_COLUMNS % 8 == 0);
 static_assert(std::endian::native == std::endian::little, "lane i of eight is bit i of a row");
 
@@ -114,6 +115,21 @@ RowBits unchanged_cells(const Cell* shown, const Cell* wanted) {
         return zero_cells(differ) |
                (both_blank & zero_cells(differ & each_cell(0, BACKGROUND_BITS | BLINK_BIT)));
     });
+}
+
+// Whether eight cells are printable ASCII (space to tilde), all in `attribute`: code page 437
+// is ASCII there, so their glyphs are their own bytes in either form a terminal takes.
+bool ascii_in(EightCells cells, std::uint8_t attribute) {
+    const EightCells offset = cells - each_cell(' ', attribute);
+    const auto inside = offset < each_cell('~' - ' ' + 1, 1);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &inside, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+// The character bytes of eight cells, in order.
+EightCharacters characters_of(EightCells cells) {
+    return __builtin_convertvector(reinterpret_cast<EightLanes>(cells), EightCharacters);
 }
 
 // Whether a whole row looks on the terminal as `shown` has it; most often it is the same to
@@ -352,10 +368,20 @@ void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wante
 void FrameWriter::append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const {
     // The glyphs between two attribute changes go into the frame in one append; the attribute
     // stays in a local, which the glyph stores cannot alias.
-    char glyphs[SCREEN_COLUMNS * sizeof(Glyph::bytes)];
+    // Each glyph is copied as its whole entry, size byte too, which the next one overwrites.
+    char glyphs[SCREEN_COLUMNS * sizeof(Glyph::bytes) + sizeof(Glyph::size)];
     char* glyphs_end = glyphs;
     int attribute = frame.attribute;
     for (; cell < stop; ++cell) {
+        // Running text goes eight cells at a time.
+        for (; stop - cell >= 8 && attribute >= 0; cell += 8) {
+            const EightCells eight = eight_cells(wanted + cell);
+            if (!ascii_in(eight, static_cast<std::uint8_t>(attribute))) break;
+            const EightCharacters characters = characters_of(eight);
+            std::memcpy(glyphs_end, &characters, sizeof characters);
+            glyphs_end += sizeof characters;
+        }
+        if (cell == stop) break;
         const Cell wanted_cell = wanted[cell];
         const int wanted_attribute =
             attribute_for(attribute, wanted_cell.attribute, blank(wanted_cell));
@@ -365,7 +391,7 @@ void FrameWriter::append_run(FrameState& frame, const Cell* wanted, int cell, in
             append_attribute(frame.out, attribute, wanted_attribute);
         }
         const Glyph& glyph = glyphs_[wanted_cell.character];
-        std::memcpy(glyphs_end, glyph.bytes, sizeof glyph.bytes);
+        std::memcpy(glyphs_end, &glyph, sizeof glyph);
         glyphs_end += glyph.size;
     }
     frame.out.append(glyphs, static_cast<std::size_t>(glyphs_end - glyphs));
