@@ -148,20 +148,26 @@ bool plain_rendition(std::string_view sequence) {
            std::string_view::npos;
 }
 
-// Appends an attribute sequence to the ones of one change (from `change_start` in `out`), joined
-// into one sequence where both are plain ANSI ones: "ESC[38;5;87m ESC[48;5;19m" becomes
-// "ESC[38;5;87;48;5;19m".
-void append_rendition(std::string& out, std::size_t change_start, const std::string& sequence) {
-    const std::string_view change = std::string_view(out).substr(change_start);
-    const std::size_t last = change.rfind('\x1B');
-    if (last != std::string_view::npos && plain_rendition(change.substr(last)) &&
-        plain_rendition(sequence)) {
-        out.back() = ';';
-        out.append(sequence, 2);
-        return;
+// The attribute sequences of one change, appended one after another and joined into one
+// where both are plain ANSI ones: "ESC[38;5;87m ESC[48;5;19m" becomes "ESC[38;5;87;48;5;19m".
+class JoinedRenditions {
+public:
+    explicit JoinedRenditions(std::string& out) : out_(out) {}
+    void add(const FrameWriter::Rendition& rendition) {
+        if (rendition.bytes.empty()) return;
+        if (ends_plain_ && rendition.plain) {
+            out_.back() = ';';
+            out_.append(rendition.bytes, 2);
+        } else {
+            out_ += rendition.bytes;
+        }
+        ends_plain_ = rendition.ends_plain;
     }
-    out += sequence;
-}
+
+private:
+    std::string& out_;
+    bool ends_plain_ = false;  // whether the change so far ends in a plain ANSI sequence
+};
 
 // What the terminal must be set to for a cell. A blank shows only its background, and blink,
 // which some consoles show as a bright background: it keeps whatever foreground and bold
@@ -181,7 +187,14 @@ struct TerminalCursor {
 
 }  // namespace
 
-FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(terminal) {
+FrameWriter::Rendition::Rendition(std::string sequence)
+    : bytes(std::move(sequence)),
+      plain(plain_rendition(bytes)),
+      ends_plain(bytes.rfind('\x1B') != std::string::npos &&
+                 plain_rendition(std::string_view(bytes).substr(bytes.rfind('\x1B')))) {}
+
+FrameWriter::FrameWriter(const TerminalDescription& terminal)
+    : terminal_(terminal), reset_(terminal.reset), bold_(terminal.bold), blink_(terminal.blink) {
     // Erasing paints the current background only on terminals with background colour erase.
     if (terminal.back_colour_erase || !terminal.colour) {
         erase_line_ = terminal.erase_line;
@@ -190,14 +203,16 @@ FrameWriter::FrameWriter(const TerminalDescription& terminal) : terminal_(termin
     for (int colour = 0; colour < 16 && terminal.colour; ++colour) {
         // The exact VGA colours where the terminal takes 24-bit colour.
         if (terminal.depth == ColourDepth::TRUECOLOR) {
-            foregrounds_[colour] = rgb_sequence(38, vga_rgb(colour));
-            if (colour < 8) backgrounds_[colour] = rgb_sequence(48, vga_rgb(colour));
+            foregrounds_[colour] = Rendition(rgb_sequence(38, vga_rgb(colour)));
+            if (colour < 8) backgrounds_[colour] = Rendition(rgb_sequence(48, vga_rgb(colour)));
             continue;
         }
         const int number = terminal_colour(colour, terminal.depth);
-        foregrounds_[colour] = terminal.colour_sequence(terminal.foreground_format, number);
+        foregrounds_[colour] =
+            Rendition(terminal.colour_sequence(terminal.foreground_format, number));
         if (colour < 8)
-            backgrounds_[colour] = terminal.colour_sequence(terminal.background_format, number);
+            backgrounds_[colour] =
+                Rendition(terminal.colour_sequence(terminal.background_format, number));
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<std::uint8_t>(byte);
@@ -220,22 +235,21 @@ int FrameWriter::shown_foreground(int attribute) const {
 }
 
 void FrameWriter::append_attribute_change(std::string& out, int from, int to) const {
-    const std::size_t start = out.size();
+    JoinedRenditions change(out);
     const bool blink_off = from >= 0 && blinks(from) && !blinks(to);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
     if (from < 0 || blink_off || bold_off) {
-        out += terminal_.reset;
-        if (bold(to)) append_rendition(out, start, terminal_.bold);
-        if (blinks(to)) append_rendition(out, start, terminal_.blink);
-        append_rendition(out, start, foregrounds_[shown_foreground(to)]);
-        append_rendition(out, start, backgrounds_[background_of(to)]);
+        change.add(reset_);
+        if (bold(to)) change.add(bold_);
+        if (blinks(to)) change.add(blink_);
+        change.add(foregrounds_[shown_foreground(to)]);
+        change.add(backgrounds_[background_of(to)]);
     } else {
-        if (blinks(to) && !blinks(from)) append_rendition(out, start, terminal_.blink);
-        if (bold(to) && !bold(from)) append_rendition(out, start, terminal_.bold);
+        if (blinks(to) && !blinks(from)) change.add(blink_);
+        if (bold(to) && !bold(from)) change.add(bold_);
         if (shown_foreground(to) != shown_foreground(from))
-            append_rendition(out, start, foregrounds_[shown_foreground(to)]);
-        if (background_of(to) != background_of(from))
-            append_rendition(out, start, backgrounds_[background_of(to)]);
+            change.add(foregrounds_[shown_foreground(to)]);
+        if (background_of(to) != background_of(from)) change.add(backgrounds_[background_of(to)]);
     }
 }
 

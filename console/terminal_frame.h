@@ -24,6 +24,16 @@ public:
         terminal_.append_cursor_move(out, row, column);
     }
 
+    // An attribute sequence, and whether it, or its last part, is a plain ANSI one (ESC [,
+    // parameters, m) that the next can be joined to; found once, used in every change.
+    struct Rendition {
+        Rendition() = default;
+        explicit Rendition(std::string sequence);
+        std::string bytes;
+        bool plain = false;
+        bool ends_plain = false;
+    };
+
 private:
     bool bold(int attribute) const;
     int shown_foreground(int attribute) const;
@@ -50,9 +60,10 @@ private:
     void append_attribute(std::string& out, int& current, int wanted) const;
 
     TerminalDescription terminal_;
+    Rendition reset_, bold_, blink_;
     std::string erase_line_, erase_below_;
-    std::array<std::string, 16> foregrounds_;
-    std::array<std::string, 8> backgrounds_;
+    std::array<Rendition, 16> foregrounds_;
+    std::array<Rendition, 8> backgrounds_;
     // Every glyph of code page 437 is at most three bytes of UTF-8: a small flat table, read
     // once for each cell drawn.
     struct Glyph {
