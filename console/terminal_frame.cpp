@@ -188,10 +188,10 @@ struct TerminalCursor {
 }  // namespace
 
 FrameWriter::Rendition::Rendition(std::string sequence)
-    : bytes(std::move(sequence)),
-      plain(plain_rendition(bytes)),
-      ends_plain(bytes.rfind('\x1B') != std::string::npos &&
-                 plain_rendition(std::string_view(bytes).substr(bytes.rfind('\x1B')))) {}
+    : bytes(std::move(sequence)), plain(plain_rendition(bytes)) {
+    const std::size_t last = bytes.rfind('\x1B');
+    ends_plain = last != std::string::npos && plain_rendition(std::string_view(bytes).substr(last));
+}
 
 FrameWriter::FrameWriter(const TerminalDescription& terminal)
     : terminal_(terminal), reset_(terminal.reset), bold_(terminal.bold), blink_(terminal.blink) {

@@ -129,6 +129,21 @@ std::string frame_from_clear(const TerminalDescription& terminal, const FrameWri
     return bytes;
 }
 
+// `bytes`, a frame from `shown` to `grid`, sent after `shown` was drawn from a cleared terminal
+// of `height` x `width`: the emulator must then show `grid`.
+void expect_frame_over(const TerminalDescription& terminal, const FrameWriter& frames,
+                       const TextScreen& shown, const std::string& bytes, const TextScreen& grid,
+                       int height, int width, const std::string& when) {
+    static const TextScreen cleared;
+    std::string before;
+    frames.append_frame(before, &cleared, shown, height, width);
+    Emulator emulator(height, width);
+    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before +
+                   bytes);
+    expect_shown(emulator, grid, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2,
+                 (width - SCREEN_COLUMNS) / 2, when);
+}
+
 void put(TextScreen& grid, int row, int column, const std::string& text, std::uint8_t attribute) {
     for (char byte : text)
         grid.at(row, column++) = Cell{static_cast<std::uint8_t>(byte), attribute};
@@ -200,13 +215,8 @@ TEST(TerminalFrames, NoMoveToWhereTheCursorStands) {
     // One move to the row, the text, one erase of the rest; the cursor is then where it belongs.
     EXPECT_EQ(bytes,
               "\x1B[24;1H" + frames.attribute_sequence(0x07) + "Prompt" + terminal.erase_line);
-    Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
-    std::string before;
-    static const TextScreen cleared;
-    frames.append_frame(before, &cleared, shown, SCREEN_ROWS, SCREEN_COLUMNS);
-    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before +
-                   bytes);
-    expect_shown(emulator, grid, ColourDepth::XTERM_256, 0, 0, "prompt over a longer one");
+    expect_frame_over(terminal, frames, shown, bytes, grid, SCREEN_ROWS, SCREEN_COLUMNS,
+                      "prompt over a longer one");
     // A glyph in the terminal's last column leaves the cursor to wrap: the move is sent.
     TextScreen edge;
     put(edge, 10, 80, "E", 0x07);
@@ -229,13 +239,8 @@ TEST(TerminalFrames, RunsEndAtTheirLastChangedCell) {
     std::string bytes;
     frames.append_frame(bytes, &shown, grid, SCREEN_ROWS, SCREEN_COLUMNS);
     EXPECT_EQ(bytes, "\x1B[6;3H" + frames.attribute_sequence(0x07) + "CdeF\x1B[6;14HN");
-    Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
-    std::string before;
-    static const TextScreen cleared;
-    frames.append_frame(before, &cleared, shown, SCREEN_ROWS, SCREEN_COLUMNS);
-    emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear + before +
-                   bytes);
-    expect_shown(emulator, grid, ColourDepth::XTERM_256, 0, 0, "runs in a row");
+    expect_frame_over(terminal, frames, shown, bytes, grid, SCREEN_ROWS, SCREEN_COLUMNS,
+                      "runs in a row");
 }
 
 }  // namespace
@@ -262,13 +267,8 @@ TEST(TerminalFrames, APageReplacingThePictureIsDrawnOnAClearedScreen) {
         std::string bytes;
         frames.append_frame(bytes, &shown, box, height, width);
         EXPECT_TRUE(bytes.starts_with(clear)) << height << " x " << width;
-        Emulator emulator(height, width);
-        std::string before;
-        static const TextScreen cleared;
-        frames.append_frame(before, &cleared, shown, height, width);
-        emulator.write(clear + before + bytes);
-        expect_shown(emulator, box, ColourDepth::XTERM_256, (height - SCREEN_ROWS) / 2,
-                     (width - SCREEN_COLUMNS) / 2, "box over a full screen");
+        expect_frame_over(terminal, frames, shown, bytes, box, height, width,
+                          "box over a full screen");
     }
     TextScreen one_more = shown;
     put(one_more, 5, 5, "XYZ", 0x1E);
