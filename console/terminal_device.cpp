@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <thread>
 
 #include "console/terminal_signals.h"
 
@@ -118,9 +117,10 @@ void TerminalDevice::draw(const TextScreen& screen) {
 }
 
 void TerminalDevice::take_notes() {
-    for (TerminalNote note; (note = next_terminal_note()) != TerminalNote::NONE;) {
-        // A new size, or a shell that drew over the screen while the reader was stopped.
-        if (note == TerminalNote::RESIZED) read_size();
+    const TerminalNotes notes = take_terminal_notes();
+    // A new size, or a shell that drew over the screen while the reader was stopped.
+    if (notes.resized) read_size();
+    if (notes.resized || notes.resumed) {
         shown_valid_ = false;
         picture_stale_ = true;
     }
@@ -145,30 +145,49 @@ void TerminalDevice::take_expired_sequence() {
 }
 
 // Waits up to `timeout_ms` (-1: for ever) for a signal's note or, when `with_keys`, input;
-// then takes what came, with one poll for both.
+// then takes what came. The notes' signals are let through only here, in the call that waits.
 void TerminalDevice::take_arrivals(int timeout_ms, bool with_keys) {
-    pollfd waits[2] = {{terminal_signal_notes(), POLLIN, 0},
-                       {with_keys ? input_fd_ : -1, POLLIN, 0}};
-    if (poll(waits, 2, timeout_ms) < 0 && errno != EINTR) end_of_input();
-    if (waits[0].revents) take_notes();
-    if (waits[1].revents) take_input(waits[1].revents);
+    pollfd wait{with_keys ? input_fd_ : -1, POLLIN, 0};
+    const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
+    if (ppoll(&wait, 1, timeout_ms < 0 ? nullptr : &timeout, terminal_wait_mask()) < 0 &&
+        errno != EINTR)
+        end_of_input();
+    take_notes();
+    if (wait.revents) take_input(wait.revents);
     take_expired_sequence();
 }
 
+void TerminalDevice::wait_until(std::chrono::steady_clock::time_point when) {
+    const bool with_keys = key_source_ == Keys::FROM_TERMINAL;
+    for (auto now = std::chrono::steady_clock::now(); now < when && keys_.empty();
+         now = std::chrono::steady_clock::now()) {
+        take_arrivals(
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count()),
+            with_keys);
+    }
+}
+
 void TerminalDevice::look_for_arrivals(bool with_keys) {
-    if (terminal_notes_posted()) take_notes();
+    take_notes();
+    // Right after a read that emptied the terminal's queue, a look finds what one a moment later
+    // would: nothing a person has typed since. It is left out then, which saves a system call
+    // in each page turn.
+    const bool just_emptied =
+        input_emptied_ && std::chrono::steady_clock::now() - last_input_ < FRESH_READ;
     int waiting = 0;
-    if (with_keys && ioctl(input_fd_, FIONREAD, &waiting) == 0 && waiting > 0) take_input(POLLIN);
+    if (with_keys && !just_emptied && ioctl(input_fd_, FIONREAD, &waiting) == 0 && waiting > 0)
+        take_input(POLLIN);
     take_expired_sequence();
 }
 
 void TerminalDevice::take_input(short events) {
     if (key_source_ == Keys::DOS_BYTES && (events & POLLIN) == 0) end_of_input();
     unsigned char bytes[256];
+    // DOS key bytes are taken one at a time, so that what follows stays in the pipe.
+    const std::size_t wanted = key_source_ == Keys::DOS_BYTES ? 1 : sizeof bytes;
     ssize_t n;
     do {
-        // DOS key bytes are taken one at a time, so that what follows stays in the pipe.
-        n = ::read(input_fd_, bytes, key_source_ == Keys::DOS_BYTES ? 1 : sizeof bytes);
+        n = ::read(input_fd_, bytes, wanted);
     } while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN) return;
     if (n <= 0) end_of_input();
@@ -180,6 +199,7 @@ void TerminalDevice::take_input(short events) {
         for (char byte : decoder_.feed(bytes[i])) keys_.push_back(static_cast<std::uint8_t>(byte));
     }
     last_input_ = std::chrono::steady_clock::now();
+    input_emptied_ = static_cast<std::size_t>(n) < wanted;
 }
 
 bool TerminalDevice::key_ready() {
@@ -199,8 +219,8 @@ std::size_t TerminalDevice::stream_slice(std::size_t remaining, const TextScreen
     if (!pacer_ || key_ready()) return remaining;
     show(screen);
     const LinePacer::Slice slice = pacer_->next(remaining, LinePacer::Clock::now());
-    std::this_thread::sleep_until(slice.arrives);
-    arrivals_taken_ = false;  // keys may have come in while the slice did
+    wait_until(slice.arrives);  // a key typed meanwhile brings the rest at once
+    arrivals_taken_ = false;
     return slice.bytes;
 }
 

@@ -43,8 +43,10 @@ private:
     void draw_size_notice();
     void take_notes();
     void take_arrivals(int timeout_ms, bool with_keys);
+    // Takes keys and notes as they come until `when`, or until a key waits.
+    void wait_until(std::chrono::steady_clock::time_point when);
     // Takes what has come without waiting: the notes the handlers posted and, when
-    // `with_keys`, the bytes the terminal holds. One ioctl at most, not a poll of both.
+    // `with_keys`, the bytes the terminal holds. One ioctl at most.
     void look_for_arrivals(bool with_keys);
     void take_input(short events);
     void take_expired_sequence();
@@ -58,6 +60,10 @@ private:
     FrameWriter frames_;
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point last_input_;
+    bool input_emptied_ = false;  // the last read took all there was
+    // How long after such a read a look for waiting keys is left out: far less than any two
+    // keystrokes apart, and far more than a page turn's own work.
+    static constexpr std::chrono::milliseconds FRESH_READ{1};
     std::deque<std::uint8_t> keys_;
     bool inside_extended_key_ = false;  // for DOS key bytes, as the stream device keeps it
     int rows_ = SCREEN_ROWS;

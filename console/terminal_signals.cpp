@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -30,9 +31,18 @@ volatile sig_atomic_t note_said = 0;
 // again.
 volatile sig_atomic_t program_owns_terminal = 0;
 
-int note_pipe[2] = {-1, -1};
-// Set by a handler as it posts a note, cleared as the notes are taken.
-volatile sig_atomic_t note_posted = 0;
+// Set by the handlers, taken with an exchange that a handler cannot come between.
+std::atomic<bool> resized_note{false};
+std::atomic<bool> resumed_note{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a handler may only touch lock-free atomics");
+// Set as the Ctrl-Z handler takes the terminal back after its stop, so that the SIGCONT which
+// resumed it, delivered later in the wait, does not take it a second time.
+std::atomic<bool> taken_after_stop{false};
+
+// The mask before SIGWINCH and SIGCONT were blocked, and that mask with them let through, for
+// the wait.
+sigset_t mask_before;
+sigset_t wait_mask;
 
 struct sigaction previous_actions[NSIG];
 bool installed[NSIG];
@@ -65,12 +75,6 @@ void give_back_without_waiting() {
     if (terminal_fd < 0) return;
     write_without_waiting(terminal_fd, give_back_bytes);
     tcsetattr(terminal_fd, TCSANOW, &original_modes);
-}
-
-void post_note(TerminalNote note) {
-    const char byte = static_cast<char>(note);
-    note_posted = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(note_pipe[1], &byte, 1);
 }
 
 bool is_fault(int number) {
@@ -182,24 +186,28 @@ void stop_with_terminal_back(int, siginfo_t*, void*) {
         stop.sa_handler = SIG_DFL;
         sigaction(SIGTSTP, &stop, nullptr);
         unblock(SIGTSTP);
-        raise(SIGTSTP);  // stopped here until resumed; SIGCONT takes the terminal again
+        raise(SIGTSTP);  // stopped here until resumed
         install(SIGTSTP, stop_with_terminal_back);
+        // Taken again at once: SIGCONT is blocked outside the wait, and a frame may follow
+        // before it.
+        if (program_owns_terminal) {
+            take_terminal();
+            taken_after_stop = true;
+        }
+        resumed_note = true;
     }
     errno = saved_errno;
 }
 
+// After a stop by SIGSTOP, or the one by Ctrl-Z, whose handler has taken the terminal already.
 void resumed(int, siginfo_t*, void*) {
     const int saved_errno = errno;
-    if (program_owns_terminal) take_terminal();
-    post_note(TerminalNote::RESUMED);
+    if (!taken_after_stop.exchange(false) && program_owns_terminal) take_terminal();
+    resumed_note = true;
     errno = saved_errno;
 }
 
-void resized(int, siginfo_t*, void*) {
-    const int saved_errno = errno;
-    post_note(TerminalNote::RESIZED);
-    errno = saved_errno;
-}
+void resized(int, siginfo_t*, void*) { resized_note = true; }
 
 bool ignored_at_start(int number) {
     struct sigaction current {};
@@ -242,8 +250,6 @@ void take_terminal_signals(const TerminalHandover& handover) {
     give_back_bytes.set(handover.give_back);
     note_bytes.set(handover.note);
     note_said = 0;
-    if (note_pipe[0] < 0 && pipe2(note_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        note_pipe[0] = note_pipe[1] = -1;
     use_alternate_stack();
     for (int number : ENDING_SIGNALS) {
         if (!ignored_at_start(number)) install(number, end_with_signal);
@@ -254,6 +260,14 @@ void take_terminal_signals(const TerminalHandover& handover) {
     if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, stop_with_terminal_back);
     install(SIGCONT, resumed);
     install(SIGWINCH, resized);
+    sigset_t noted_signals;
+    sigemptyset(&noted_signals);
+    sigaddset(&noted_signals, SIGWINCH);
+    sigaddset(&noted_signals, SIGCONT);
+    sigprocmask(SIG_BLOCK, &noted_signals, &mask_before);
+    wait_mask = mask_before;
+    sigdelset(&wait_mask, SIGWINCH);
+    sigdelset(&wait_mask, SIGCONT);
 }
 
 void release_terminal_signals() {
@@ -261,17 +275,13 @@ void release_terminal_signals() {
         if (installed[number]) sigaction(number, &previous_actions[number], nullptr);
         installed[number] = false;
     }
+    // After the handlers: what is still pending goes to the actions from before.
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     terminal_fd = -1;
 }
 
-int terminal_signal_notes() { return note_pipe[0]; }
-
-bool terminal_notes_posted() { return note_posted != 0; }
-
-TerminalNote next_terminal_note() {
-    // Cleared before the look: a note posted from here on is either read now or flagged.
-    note_posted = 0;
-    char byte = 0;
-    if (note_pipe[0] < 0 || ::read(note_pipe[0], &byte, 1) != 1) return TerminalNote::NONE;
-    return static_cast<TerminalNote>(byte);
+TerminalNotes take_terminal_notes() {
+    return {resized_note.exchange(false), resumed_note.exchange(false)};
 }
+
+const sigset_t* terminal_wait_mask() { return &wait_mask; }

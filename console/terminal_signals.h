@@ -5,6 +5,7 @@
 // What needs more than that (a new picture after a resize or a resume) is noted for the wait.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
@@ -28,12 +29,15 @@ void give_terminal_back();
 // Takes the terminal again (modes, alternate screen, keypad), as after a resume.
 void take_terminal();
 
-// Readable when a signal asks for a new picture: after SIGWINCH or SIGCONT.
-int terminal_signal_notes();
-enum class TerminalNote { NONE, RESIZED, RESUMED };
-// The next waiting note, NONE when there are none.
-TerminalNote next_terminal_note();
-// Whether a handler may have posted a note since the notes were last all taken: a look
-// without a system call. A note posted as they are taken may be missed here, never by a wait
-// on terminal_signal_notes().
-bool terminal_notes_posted();
+// The notes the handlers post when a signal asks for a new picture. SIGWINCH and SIGCONT are
+// blocked except inside the key wait, which unblocks them with `terminal_wait_mask()` in the
+// same call that waits (ppoll): a note cannot come between the look and the wait and be missed,
+// and the wait needs no file of its own for the notes.
+struct TerminalNotes {
+    bool resized = false;  // SIGWINCH: the terminal has a new size
+    bool resumed = false;  // after a stop: a shell may have drawn over the screen
+};
+// The notes posted since they were last taken, and none left; no system call.
+TerminalNotes take_terminal_notes();
+// The signal mask to wait with: the program's own, with SIGWINCH and SIGCONT let through.
+const sigset_t* terminal_wait_mask();
