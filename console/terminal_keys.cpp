@@ -298,7 +298,18 @@ DecodedKey decode_key(std::string_view bytes, const std::vector<EntryKey>& entry
     return plain_byte(bytes, utf8);
 }
 
+KeyDecoder::KeyDecoder(std::vector<EntryKey> entry_keys, bool utf8)
+    : entry_keys_(std::move(entry_keys)), utf8_(utf8) {
+    for (const EntryKey& key : entry_keys_) {
+        if (!key.sequence.empty())
+            entry_key_starts_.set(static_cast<unsigned char>(key.sequence[0]));
+    }
+}
+
 std::string KeyDecoder::feed(std::uint8_t byte) {
+    // The commonest key, a printable byte on its own, is itself: no table to search.
+    if (pending_.empty() && byte >= 0x20 && byte < 0x7F && !entry_key_starts_[byte])
+        return std::string(1, static_cast<char>(byte));
     pending_ += static_cast<char>(byte);
     std::string key;
     while (!pending_.empty()) {

@@ -3,6 +3,7 @@
 // the keypad in both modes, the Linux console's function keys) as well as the entry's own.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,7 @@ inline constexpr int KEY_SEQUENCE_DELAY_MS = 100;
 
 class KeyDecoder {
 public:
-    KeyDecoder(std::vector<EntryKey> entry_keys, bool utf8)
-        : entry_keys_(std::move(entry_keys)), utf8_(utf8) {}
+    KeyDecoder(std::vector<EntryKey> entry_keys, bool utf8);
 
     // Takes one byte. Returns the DOS key it completes, empty when none: a sequence that is
     // no PC key is swallowed whole. (Two keys only where the start of an entry's key string
@@ -33,6 +33,7 @@ public:
 
 private:
     std::vector<EntryKey> entry_keys_;
+    std::bitset<256> entry_key_starts_;  // the first bytes of the entry's key strings
     bool utf8_;
     std::string pending_;
 };

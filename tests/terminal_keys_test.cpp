@@ -153,6 +153,10 @@ TEST(TerminalKeys, TheEntrysOwnKeyStringsComeFirst) {
     EXPECT_EQ(decode_all("\x1BXY", entry), extended_key(83));
     // The start of one alone, when nothing follows, is the key it would be otherwise.
     EXPECT_EQ(decode_all("\x01", entry), "\x01");
+    // A printable byte can start one too.
+    const std::vector<EntryKey> printable = {{"q!", extended_key(61)}};
+    EXPECT_EQ(decode_all("q!", printable), extended_key(61));
+    EXPECT_EQ(decode_all("qa", printable), "qa");
     EXPECT_EQ(decode_all("\x1BX"
                          "a",
                          entry),
