@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,31 +24,40 @@ bool key_ready_within_a_second(TerminalDevice& device) {
     return true;
 }
 
-// The look for keys between two waits asks the terminal what it holds without waiting.
-TEST(TerminalDevice, ALookBetweenWaitsSeesHeldKeys) {
+// A pseudo terminal of 80 x 25 and its description, closed at the end.
+struct Pty {
     int master = -1;
     int slave = -1;
-    winsize size{25, 80, 0, 0};
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    std::string refusal;
-    const auto description = describe_terminal("xterm-256color", slave, refusal);
-    ASSERT_TRUE(description) << refusal;
-    {
-        TerminalDevice device(*description, slave, slave, TerminalDevice::Keys::FROM_TERMINAL);
-        const TextScreen screen;
-        EXPECT_FALSE(device.key_ready());
-        ASSERT_EQ(write(master, "ab", 2), 2);
-        ASSERT_TRUE(key_ready_within_a_second(device));
-        EXPECT_EQ(device.read_key(screen), 'a');
-        EXPECT_TRUE(device.key_ready());
-        EXPECT_EQ(device.read_key(screen), 'b');
-        EXPECT_FALSE(device.key_ready());
-        ASSERT_EQ(write(master, "c", 1), 1);
-        ASSERT_TRUE(key_ready_within_a_second(device));
-        EXPECT_EQ(device.read_key(screen), 'c');
+    std::optional<TerminalDescription> description;
+    Pty() {
+        winsize size{25, 80, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+        std::string refusal;
+        description = describe_terminal("xterm-256color", slave, refusal);
     }
-    close(slave);
-    close(master);
+    ~Pty() {
+        close(slave);
+        close(master);
+    }
+};
+
+// The look for keys between two waits asks the terminal what it holds without waiting.
+TEST(TerminalDevice, ALookBetweenWaitsSeesHeldKeys) {
+    const Pty pty;
+    ASSERT_TRUE(pty.description);
+    TerminalDevice device(*pty.description, pty.slave, pty.slave,
+                          TerminalDevice::Keys::FROM_TERMINAL);
+    const TextScreen screen;
+    EXPECT_FALSE(device.key_ready());
+    ASSERT_EQ(write(pty.master, "ab", 2), 2);
+    ASSERT_TRUE(key_ready_within_a_second(device));
+    EXPECT_EQ(device.read_key(screen), 'a');
+    EXPECT_TRUE(device.key_ready());
+    EXPECT_EQ(device.read_key(screen), 'b');
+    EXPECT_FALSE(device.key_ready());
+    ASSERT_EQ(write(pty.master, "c", 1), 1);
+    ASSERT_TRUE(key_ready_within_a_second(device));
+    EXPECT_EQ(device.read_key(screen), 'c');
 }
 
 std::string read_what_waits(int fd) {
@@ -64,41 +75,35 @@ std::string read_what_waits(int fd) {
 // and the sleep: one posted before the wait is taken as it starts, one during it wakes it, and
 // each brings a new picture before any key is read.
 TEST(TerminalDevice, TheWaitTakesEveryResizeBeforeTheKey) {
-    int master = -1;
-    int slave = -1;
-    winsize size{25, 80, 0, 0};
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    std::string refusal;
-    const auto description = describe_terminal("xterm-256color", slave, refusal);
-    ASSERT_TRUE(description) << refusal;
-    std::string shown;
+    const Pty pty;
+    ASSERT_TRUE(pty.description);
+    std::string at_small_size, after_second_resize;
     {
-        TerminalDevice device(*description, slave, slave, TerminalDevice::Keys::FROM_TERMINAL);
+        TerminalDevice device(*pty.description, pty.slave, pty.slave,
+                              TerminalDevice::Keys::FROM_TERMINAL);
         const TextScreen screen;
-        winsize small{20, 70, 0, 0};
-        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
+        const winsize small{20, 70, 0, 0};
+        ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &small), 0);
         // The pty is no controlling terminal here: the signal is sent by hand, to the process,
         // as the kernel would.
         ASSERT_EQ(kill(getpid(), SIGWINCH), 0);
         std::thread other_side([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            shown = read_what_waits(master);
+            at_small_size = read_what_waits(pty.master);
             const winsize full{25, 80, 0, 0};
-            ioctl(master, TIOCSWINSZ, &full);
+            ioctl(pty.master, TIOCSWINSZ, &full);
             kill(getpid(), SIGWINCH);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            [[maybe_unused]] const ssize_t sent = write(master, "e", 1);
+            after_second_resize = read_what_waits(pty.master);
+            [[maybe_unused]] const ssize_t sent = write(pty.master, "e", 1);
         });
         EXPECT_EQ(device.read_key(screen), 'e');
         other_side.join();
-        shown += read_what_waits(master);
     }
-    const std::size_t notice = shown.find("This one is 70 x 20");
-    ASSERT_NE(notice, std::string::npos) << shown;
-    // After the notice, the screen again from a cleared terminal.
-    EXPECT_NE(shown.find(description->clear, notice), std::string::npos);
-    close(slave);
-    close(master);
+    EXPECT_NE(at_small_size.find("This one is 70 x 20"), std::string::npos) << at_small_size;
+    // Drawn again from a cleared terminal while the wait still had no key.
+    EXPECT_NE(after_second_resize.find(pty.description->clear), std::string::npos)
+        << after_second_resize;
 }
 
 }  // namespace
