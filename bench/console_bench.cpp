@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal_device.h"
+#include "terminal/device.h"
 #include "issue/catalogue.h"
 #include "reading/page_navigator.h"
 

@@ -5,7 +5,7 @@
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
 #include "reading/article_reader.h"
-#include "shell/closing_sequence.h"
+#include "closing/closing_sequence.h"
 
 namespace {
 

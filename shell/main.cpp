@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/line_speed.h"
+#include "terminal/line_speed.h"
 #include "console/stream_device.h"
-#include "console/terminal_description.h"
-#include "console/terminal_device.h"
+#include "terminal/description.h"
+#include "terminal/device.h"
 #include "saving/save_file.h"
 #include "shell/page_one.h"
 

@@ -11,7 +11,7 @@
 #include "issue/catalogue.h"
 #include "reading/article_reader.h"
 #include "reading/section_menu.h"
-#include "shell/closing_sequence.h"
+#include "closing/closing_sequence.h"
 
 namespace {
 

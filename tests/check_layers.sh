@@ -1,9 +1,8 @@
 #!/bin/sh
 # Fails when a file of the reader includes a header of a layer above its own, or of another room
 # on its own layer:
-#   console < issue < help, saving < closing sequence < reading < shell; tools, tests, bench on top.
-# The closing sequence lives in shell/ but is a layer of its own below reading: the menus end
-# the program through it just as Page One does.
+#   console < terminal, issue rules, issue < help, saving < closing < reading < shell;
+#   tools, tests, bench on top.
 #   tests/check_layers.sh SOURCE_DIR
 set -eu
 cd "$1"
@@ -12,10 +11,12 @@ cd "$1"
 layer() {
     case "$1" in
         console/*) echo "console 0" ;;
+        terminal/*) echo "terminal 1" ;;
+        issue/rules/*) echo "rules 1" ;;
         issue/* | content/*) echo "issue 1" ;;
         help/*) echo "help 2" ;;
         saving/*) echo "saving 2" ;;
-        shell/closing_sequence.*) echo "closing 3" ;;
+        closing/*) echo "closing 3" ;;
         reading/*) echo "reading 4" ;;
         shell/*) echo "shell 5" ;;
         *) echo "top 6" ;;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "issue/catalogue.h"
-#include "issue/screen_format.h"
-#include "issue/screen_layout.h"
+#include "issue/rules/screen_format.h"
+#include "issue/rules/screen_layout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "issue/house_style.h"
+#include "issue/rules/house_style.h"
 
 namespace {
 

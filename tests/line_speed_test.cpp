@@ -1,7 +1,7 @@
 // LINKPAPER_BAUD's values, and the pace a line of that speed gives a screen.
 #include <gtest/gtest.h>
 
-#include "console/line_speed.h"
+#include "terminal/line_speed.h"
 
 namespace {
 

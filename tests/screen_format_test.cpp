@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "issue/screen_format.h"
-#include "issue/screen_source.h"
+#include "issue/rules/screen_format.h"
+#include "issue/rules/screen_source.h"
 
 namespace {
 

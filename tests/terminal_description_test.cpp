@@ -1,4 +1,4 @@
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_device.h"
+#include "terminal/device.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

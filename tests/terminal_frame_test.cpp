@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "console/terminal_frame.h"
+#include "terminal/frame.h"
 #include "tools/test_card.h"
 
 namespace {

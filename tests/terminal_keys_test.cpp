@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal_keys.h"
-#include "console/terminal_palette.h"
+#include "terminal/keys.h"
+#include "terminal/palette.h"
 #include "tests/test_console.h"
 
 namespace {

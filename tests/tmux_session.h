@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/terminal_palette.h"
+#include "terminal/palette.h"
 #include "tests/temp_dir.h"
 
 // Text only the Software Reviews menu shows: Page One has "[A]" too, so a key sent on seeing

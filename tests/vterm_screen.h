@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/terminal_palette.h"
+#include "terminal/palette.h"
 #include "console/text_screen.h"
 
 struct Emulator {

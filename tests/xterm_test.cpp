@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal_palette.h"
+#include "terminal/palette.h"
 #include "tests/temp_dir.h"
 #include "tests/tmux_session.h"
 #include "tools/test_card.h"

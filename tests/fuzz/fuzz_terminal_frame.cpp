@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal_frame.h"
+#include "terminal/frame.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal_keys.h"
+#include "terminal/keys.h"
 
 namespace {
 

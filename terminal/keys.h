@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 
 // How long the bytes of one key may lie apart. vim's ttimeoutlen is 100 ms (neovim's 50),
 // tmux's escape-time was 500 ms and is now 10, ncurses waits a whole second. 100 ms still

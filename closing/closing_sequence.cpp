@@ -1,4 +1,4 @@
-#include "shell/closing_sequence.h"
+#include "closing/closing_sequence.h"
 
 #include "console/console.h"
 #include "console/escape_sequences.h"

@@ -1,4 +1,4 @@
-#include "issue/house_style.h"
+#include "issue/rules/house_style.h"
 
 #include <algorithm>
 #include <cctype>

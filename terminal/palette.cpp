@@ -1,4 +1,4 @@
-#include "console/terminal_palette.h"
+#include "terminal/palette.h"
 
 #include <array>
 

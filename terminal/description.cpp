@@ -1,4 +1,4 @@
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 
 #include <curses.h>
 #include <langinfo.h>

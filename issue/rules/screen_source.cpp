@@ -1,9 +1,9 @@
-#include "issue/screen_source.h"
+#include "issue/rules/screen_source.h"
 
 #include <cstdio>
 
 #include "console/cp437.h"
-#include "issue/screen_format.h"
+#include "issue/rules/screen_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "issue/screen_layout.h"
+#include "issue/rules/screen_layout.h"
 
 #include "console/screen_stream.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal_palette.h"
+#include "terminal/palette.h"
 
 // A key string of the entry and the DOS key it stands for (one byte, or 0 and a scan code).
 struct EntryKey {

@@ -1,4 +1,4 @@
-#include "console/terminal_device.h"
+#include "terminal/device.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/terminal_signals.h"
+#include "terminal/signals.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/line_speed.h"
-#include "console/terminal_description.h"
-#include "console/terminal_frame.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_output.h"
+#include "terminal/line_speed.h"
+#include "terminal/description.h"
+#include "terminal/frame.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
 
 class TerminalDevice : public ConsoleDevice {
 public:

@@ -1,4 +1,4 @@
-#include "console/line_speed.h"
+#include "terminal/line_speed.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "console/terminal_frame.h"
+#include "terminal/frame.h"
 
 #include <algorithm>
 #include <bit>

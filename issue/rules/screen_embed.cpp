@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "issue/house_style.h"
-#include "issue/screen_source.h"
+#include "issue/rules/house_style.h"
+#include "issue/rules/screen_source.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "issue/screen_source.h"
+#include "issue/rules/screen_source.h"
 
 struct HouseStyle {
     std::map<std::string, std::string> roster;  // name as printed -> role

@@ -1,4 +1,4 @@
-#include "issue/screen_format.h"
+#include "issue/rules/screen_format.h"
 
 #include <algorithm>
 #include <charconv>

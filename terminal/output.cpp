@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "terminal/output.h"
 
 #include "console/write_all.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "console/terminal_description.h"
+#include "terminal/description.h"
 #include "console/text_screen.h"
 
 class FrameWriter {

@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "terminal/keys.h"
 
 #include <array>
 #include <optional>
