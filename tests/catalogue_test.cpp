@@ -1,58 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <numeric>
+#include <span>
 #include <string>
 
 #include "content/00_main.h"
-#include "content/12_closing.h"
 #include "issue/catalogue.h"
 #include "issue/main_texts.h"
+#include "tests/issue_figures.h"
 #include "tests/plain_text.h"
 
 namespace {
 
-// The issue's figures: what each menu holds, and each text's size in bytes.
-struct ItemFigure {
-    char menu;  // Page One letter; 'G' for the gallery sub-menu
-    char key;
-    ItemKind kind;
-    int pages;
-    int total_bytes;
-};
-
-constexpr ItemFigure ITEM_FIGURES[] = {
-    {'E', 'A', ITEM_ARTICLE, 8, 6104},   {'E', 'B', ITEM_ARTICLE, 8, 9000},
-    {'V', 'A', ITEM_ARTICLE, 11, 6506},  {'V', 'B', ITEM_ARTICLE, 5, 5130},
-    {'V', 'C', ITEM_ARTICLE, 3, 3123},   {'W', 'A', ITEM_ARTICLE, 14, 16217},
-    {'W', 'B', ITEM_ARTICLE, 10, 10384}, {'W', 'C', ITEM_ARTICLE, 3, 3386},
-    {'F', 'A', ITEM_SUBMENU, 0, 0},      {'F', 'B', ITEM_ARTICLE, 6, 6294},
-    {'F', 'C', ITEM_ARTICLE, 22, 22450}, {'F', 'D', ITEM_ARTICLE, 18, 18972},
-    {'F', 'E', ITEM_ARTICLE, 14, 13099}, {'G', 'A', ITEM_SCREEN, 1, 1587},
-    {'G', 'B', ITEM_SCREEN, 1, 985},     {'G', 'C', ITEM_SCREEN, 1, 4934},
-    {'G', 'D', ITEM_SCREEN, 1, 1597},    {'G', 'E', ITEM_SCREEN, 1, 4936},
-    {'R', 'A', ITEM_ARTICLE, 7, 7123},   {'R', 'B', ITEM_ARTICLE, 12, 14099},
-    {'R', 'C', ITEM_ARTICLE, 27, 21710}, {'R', 'D', ITEM_ARTICLE, 1, 76},
-    {'H', 'A', ITEM_ARTICLE, 15, 14285}, {'H', 'B', ITEM_ARTICLE, 18, 15428},
-    {'H', 'C', ITEM_ARTICLE, 7, 7425},   {'S', 'A', ITEM_ARTICLE, 9, 9312},
-    {'S', 'B', ITEM_ARTICLE, 4, 3655},   {'S', 'C', ITEM_ARTICLE, 1, 70},
-    {'S', 'D', ITEM_ARTICLE, 1, 70},     {'S', 'E', ITEM_ARTICLE, 1, 70},
-    {'S', 'F', ITEM_ARTICLE, 1, 1306},   {'B', 'A', ITEM_SCREEN, 1, 3231},
-    {'B', 'B', ITEM_SCREEN, 1, 2276},    {'B', 'C', ITEM_SCREEN, 1, 2056},
-    {'B', 'D', ITEM_SCREEN, 1, 1459},    {'B', 'E', ITEM_SCREEN, 1, 1911},
-    {'B', 'F', ITEM_SCREEN, 1, 1859},    {'B', 'G', ITEM_SCREEN, 1, 2147},
-    {'B', 'H', ITEM_SCREEN, 1, 4042},    {'B', 'J', ITEM_SCREEN, 1, 1388},
-    {'B', 'K', ITEM_SCREEN, 1, 3267},
-};
-
-struct MenuFigure {
-    char menu;
-    int menu_bytes;
-};
-constexpr MenuFigure MENU_FIGURES[] = {{'E', 757},  {'V', 849},  {'F', 886},
-                                       {'G', 1125}, {'S', 818},  {'B', 1549},
-                                       {'H', 963},  {'R', 1007}, {'W', 863}};
+using namespace figures;
 
 constexpr char PAGE_ONE_ORDER[] = "AENVWFRHSB";
 
@@ -91,7 +54,6 @@ TEST(Catalogue, SectionsInPageOneOrderWithTheirKinds) {
 }
 
 TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
-    int articles = 0, pages = 0, single_screens = 0;
     for (const MenuFigure& menu : MENU_FIGURES) {
         int listed = 0;
         for (const ItemFigure& figure : ITEM_FIGURES) listed += figure.menu == menu.menu;
@@ -110,18 +72,12 @@ TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
         if (figure.kind == ITEM_ARTICLE) {
             EXPECT_EQ(item->article->page_count, figure.pages) << what;
             expect_near(what, article_bytes(*item->article), figure.total_bytes);
-            ++articles;
-            pages += item->article->page_count;
         } else if (figure.kind == ITEM_SCREEN) {
             expect_near(what, bytes(item->screen), figure.total_bytes);
-            ++single_screens;
         } else {
             EXPECT_EQ(item->submenu, &gallery_section());
         }
     }
-    EXPECT_EQ(articles, 25);
-    EXPECT_EQ(pages, 226);
-    EXPECT_EQ(single_screens, 15);
     for (char key : {'I', 'Q', 'R'}) {
         for (const MenuFigure& menu : MENU_FIGURES)
             EXPECT_EQ(find_item(menu_of(menu.menu), key), nullptr);
@@ -130,10 +86,9 @@ TEST(Catalogue, EveryItemHasItsKindPagesAndSize) {
     EXPECT_EQ(find_item(*find_section('E'), 'G'), nullptr);
 }
 
-// The catalogue's largest page of a menu article is 1,525 bytes (H item C, page 1); no page of
-// any menu article may be larger, whatever editing does to the pages around it.
+// No page of any menu article may be larger than the largest the figures give, whatever
+// editing does to the pages around it.
 TEST(Catalogue, NoMenuArticlePageAboveTheLargestTheCatalogueGives) {
-    constexpr int LARGEST_ARTICLE_PAGE = 1525;
     for (const ItemFigure& figure : ITEM_FIGURES) {
         if (figure.kind != ITEM_ARTICLE) continue;
         const Article& article =
@@ -148,40 +103,61 @@ TEST(Catalogue, NoMenuArticlePageAboveTheLargestTheCatalogueGives) {
 TEST(Catalogue, FixedArticlesAndMainScreens) {
     struct Fixed {
         const Article& article;
-        std::vector<int> page_bytes;
+        std::span<const int> page_bytes;
     };
-    const Fixed fixed[] = {{announcements_article, {1415, 2366, 790, 1229, 1372}},
-                           {pressrack_news_article, {968, 1669, 2870, 717}}};
+    const Fixed fixed[] = {{announcements_article, ANNOUNCEMENTS_PAGE_BYTES},
+                           {pressrack_news_article, PRESSRACK_NEWS_PAGE_BYTES}};
     for (const Fixed& f : fixed) {
         ASSERT_EQ(f.article.page_count, static_cast<int>(f.page_bytes.size()));
         for (int page = 0; page < f.article.page_count; ++page) {
             expect_near("fixed page " + std::to_string(page + 1), bytes(f.article.pages[page]),
-                        f.page_bytes[page]);
+                        f.page_bytes[static_cast<std::size_t>(page)]);
         }
     }
     EXPECT_EQ(find_section('A')->article, &announcements_article);
     EXPECT_EQ(find_section('N')->article, &pressrack_news_article);
-    expect_near("title logo", bytes(content::main::title_logo_screen), 5294);
-    expect_near("title masthead", bytes(content::main::title_masthead_screen), 1527);
-    expect_near("page one", bytes(content::main::page_one_screen), 1969);
-    expect_near("poem", bytes(content::closing::poem_screen), 703);
-    expect_near("sysops", bytes(content::closing::sysops_screen), 1767);
-    expect_near("farewell", bytes(content::closing::farewell_screen), 1115);
-    EXPECT_EQ(std::strlen(HELP_TEXT_PAGE_ONE), 833u);
-    EXPECT_EQ(std::strlen(HELP_TEXT_READING), 833u);
+    const std::vector<CatalogueScreen> screens = catalogue_screens();
+    for (const ScreenFigure& figure : MAIN_AND_CLOSING_SCREENS) {
+        const auto named =
+            std::find_if(screens.begin(), screens.end(),
+                         [&](const CatalogueScreen& s) { return s.name == figure.name; });
+        ASSERT_NE(named, screens.end()) << figure.name;
+        expect_near(figure.name, bytes(named->screen), figure.bytes);
+    }
+    EXPECT_EQ(std::strlen(HELP_TEXT_PAGE_ONE), static_cast<std::size_t>(HELP_TEXT_BYTES));
+    EXPECT_EQ(std::strlen(HELP_TEXT_READING), static_cast<std::size_t>(HELP_TEXT_BYTES));
 }
 
-TEST(Catalogue, TheIssueHas265ScreensOf263Texts) {
+// Every screen the figures list, and no other: as many screens, as many different texts, and
+// about as many bytes.
+TEST(Catalogue, TheIssueHoldsTheScreensAndTextsOfItsFigures) {
+    int expected_screens = static_cast<int>(std::size(MAIN_AND_CLOSING_SCREENS));
+    int expected_bytes = 0;
+    for (const ScreenFigure& figure : MAIN_AND_CLOSING_SCREENS) expected_bytes += figure.bytes;
+    for (const MenuFigure& menu : MENU_FIGURES) {
+        ++expected_screens;
+        expected_bytes += menu.menu_bytes;
+    }
+    for (const ItemFigure& item : ITEM_FIGURES) {
+        expected_screens += item.pages;
+        expected_bytes += item.total_bytes;
+    }
+    for (std::span<const int> fixed : {std::span<const int>(ANNOUNCEMENTS_PAGE_BYTES),
+                                       std::span<const int>(PRESSRACK_NEWS_PAGE_BYTES)}) {
+        expected_screens += static_cast<int>(fixed.size());
+        expected_bytes += std::accumulate(fixed.begin(), fixed.end(), 0);
+    }
     const auto screens = catalogue_screens();
-    EXPECT_EQ(screens.size(), 265u);
+    EXPECT_EQ(static_cast<int>(screens.size()), expected_screens);
     std::vector<std::string> texts;
     for (const auto& s : screens) texts.emplace_back(s.screen);
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(std::unique(texts.begin(), texts.end()) - texts.begin(), 263);
+    EXPECT_EQ(std::unique(texts.begin(), texts.end()) - texts.begin(),
+              expected_screens - static_cast<int>(std::size(SAME_TEXT_AS_AN_EARLIER_ITEM)));
     const int total =
         std::accumulate(screens.begin(), screens.end(), 0,
                         [](int sum, const CatalogueScreen& s) { return sum + bytes(s.screen); });
-    expect_near("whole issue", total, 287557);
+    expect_near("whole issue", total, expected_bytes);
 }
 
 TEST(Catalogue, SoftwareReviewsNoticeIsThreeSeparateArticlesWithOneText) {
@@ -206,8 +182,10 @@ TEST(Catalogue, MenuScreensListTheirItemsButNotTheHiddenOnes) {
         const std::string text = without_sequences(section.menu_screen);
         for (int i = 0; i < section.item_count; ++i) {
             const char key = section.items[i].key;
-            const bool hidden = (menu.menu == 'S' && (key == 'C' || key == 'D' || key == 'E')) ||
-                                (menu.menu == 'R' && key == 'D');
+            const bool hidden = std::any_of(
+                std::begin(UNLISTED_ITEMS), std::end(UNLISTED_ITEMS), [&](const MenuKey& unlisted) {
+                    return unlisted.menu == menu.menu && unlisted.key == key;
+                });
             const std::string entry = std::string("[") + key + "]";
             EXPECT_EQ(text.find(entry) != std::string::npos, !hidden) << menu.menu << " " << entry;
         }

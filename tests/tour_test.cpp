@@ -14,6 +14,7 @@
 #include "saving/save_file.h"
 #include "shell/page_one.h"
 #include "tests/dos_stream.h"
+#include "tests/issue_figures.h"
 #include "tests/temp_dir.h"
 #include "tests/test_console.h"
 #include "tests/tour.h"
@@ -74,8 +75,8 @@ TEST(Tour, EveryPageOfEveryArticleIsShownAndTheProgramEndsWithStatusZero) {
             read_menu(section, read_menu);
         }
     }
-    EXPECT_EQ(articles, 27);
-    EXPECT_EQ(pages, 235);
+    EXPECT_EQ(articles, figures::article_count());
+    EXPECT_EQ(pages, figures::article_page_count());
     EXPECT_TRUE(stream.ends_with("\x1B[0;m\n\x1B[0;m\n"));
     // The pages of a section article follow one clear; Page One is written again after each
     // section.
