@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a file of the reader includes a header of a layer above its own, or of another room
 # on its own layer:
-#   console < terminal, issue rules, issue < help, saving < closing < reading < shell;
+#   console < terminal, issue rules, issue < help, saving < closing, door < reading < shell;
 #   tools, tests, bench on top.
 #   tests/check_layers.sh SOURCE_DIR
 set -eu
@@ -17,6 +17,7 @@ layer() {
         help/*) echo "help 2" ;;
         saving/*) echo "saving 2" ;;
         closing/*) echo "closing 3" ;;
+        door/*) echo "door 3" ;;
         reading/*) echo "reading 4" ;;
         shell/*) echo "shell 5" ;;
         *) echo "top 6" ;;

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/linkpaper-fuzz-XXXXXX)
 status=0
 for target in fuzz_screen_stream fuzz_terminal_keys fuzz_plain_text_writer fuzz_program fuzz_stream_device \
-    fuzz_terminal_frame; do
+    fuzz_terminal_frame fuzz_door_line; do
     mkdir -p "$work/$target/corpus"
     cd "$work/$target"
     if "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -rss_limit_mb=1024 \

@@ -1,0 +1,198 @@
+// The caller's line: the telnet layer and the drop files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/drop_file.h"
+#include "door/telnet.h"
+
+namespace {
+
+using namespace telnet;
+
+std::string command(std::uint8_t verb, std::uint8_t option) {
+    return {char(IAC), char(verb), char(option)};
+}
+
+struct Received {
+    std::string data, answers;
+};
+
+// `bytes` given to a fresh line in one piece and byte by byte: both must come out the same.
+Received receive(const std::string& bytes, bool keys = true) {
+    TelnetLine whole, split;
+    Received at_once, byte_by_byte;
+    whole.receive(bytes, at_once.data, at_once.answers, keys);
+    for (char byte : bytes)
+        split.receive(std::string(1, byte), byte_by_byte.data, byte_by_byte.answers, keys);
+    EXPECT_EQ(at_once.data, byte_by_byte.data);
+    EXPECT_EQ(at_once.answers, byte_by_byte.answers);
+    return at_once;
+}
+
+TEST(Telnet, GreetingOffersEchoSuppressGoAheadAndBinaryBothWays) {
+    EXPECT_EQ(TelnetLine::greeting(), command(WILL, ECHO) + command(WILL, SUPPRESS_GO_AHEAD) +
+                                          command(WILL, BINARY) + command(DO, BINARY));
+}
+
+TEST(Telnet, OptionsAreAgreedOnceAndTheRestRefused) {
+    const int TERMINAL_TYPE = 24, WINDOW_SIZE = 31, LINEMODE = 34;
+    struct Case {
+        const char* what;
+        std::string from_client, answers;
+    };
+    const Case cases[] = {
+        {"agreement to the server's offers needs no answer",
+         command(DO, ECHO) + command(DO, SUPPRESS_GO_AHEAD) + command(DO, BINARY) +
+             command(WILL, BINARY),
+         ""},
+        {"options the door has no use for are refused",
+         command(WILL, TERMINAL_TYPE) + command(WILL, WINDOW_SIZE) + command(DO, LINEMODE),
+         command(DONT, TERMINAL_TYPE) + command(DONT, WINDOW_SIZE) + command(WONT, LINEMODE)},
+        {"a refusal of an offer is not answered", command(DONT, ECHO) + command(WONT, BINARY), ""},
+        {"a request for what is on is not answered", command(DO, ECHO) + command(DO, ECHO), ""},
+        {"turning off what was agreed is agreed", command(DO, ECHO) + command(DONT, ECHO),
+         command(WONT, ECHO)},
+        {"an option turned off and asked for again is agreed again",
+         command(DO, ECHO) + command(DONT, ECHO) + command(DO, ECHO),
+         command(WONT, ECHO) + command(WILL, ECHO)},
+        {"a refusal of what was never on is not answered", command(WONT, LINEMODE), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(receive(c.from_client).answers, c.answers) << c.what;
+}
+
+TEST(Telnet, TheOptionsInForceFollowTheNegotiation) {
+    TelnetLine line;
+    std::string data, answers;
+    line.receive(command(DO, ECHO) + command(DONT, SUPPRESS_GO_AHEAD) + command(WILL, BINARY) +
+                     command(DO, 24),
+                 data, answers);
+    EXPECT_TRUE(line.server_does(ECHO));
+    EXPECT_FALSE(line.server_does(SUPPRESS_GO_AHEAD));
+    EXPECT_FALSE(line.server_does(BINARY));  // offered, not yet agreed
+    EXPECT_TRUE(line.client_does(BINARY));
+    EXPECT_FALSE(line.server_does(24));
+}
+
+TEST(Telnet, AnOptionStormGetsAFewAnswersAndNoMore) {
+    std::string storm;
+    for (int i = 0; i < 10000; ++i)
+        storm += command(DO, 24) + command(WILL, 31) + command(DO, ECHO) + command(DONT, ECHO);
+    const Received received = receive(storm);
+    EXPECT_TRUE(received.data.empty());
+    EXPECT_LE(received.answers.size(), 4u * 3 * 3);
+    EXPECT_GE(received.answers.size(), 3u * 3);  // each was answered at first
+}
+
+TEST(Telnet, CommandsAreTakenOutOfTheData) {
+    const std::string SB_WINDOW_SIZE("\xFF\xFA\x1F\x00\x50\xFF\xFF\x00\x19\xFF\xF0", 11);
+    struct Case {
+        const char* what;
+        std::string from_client, data;
+    };
+    const Case cases[] = {
+        {"IAC IAC is one 0xFF byte", "a\xFF\xFF" "b", "a\xFF" "b"},
+        {"NOP, go-ahead, are-you-there and break vanish", "a\xFF\xF1\xFF\xF9\xFF\xF6\xFF\xF3" "b",
+         "ab"},
+        {"a subnegotiation vanishes whole, 0xFF inside it too", "a" + SB_WINDOW_SIZE + "b", "ab"},
+        {"an option in the middle of keys", "x" + command(DO, ECHO) + "y", "xy"},
+        {"a subnegotiation broken by another command ends there",
+         std::string("\xFF\xFA\x18zz\xFF\xFB\x18q", 9), "q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(receive(c.from_client).data, c.data) << c.what;
+}
+
+TEST(Telnet, EnterArrivesAsOneCarriageReturn) {
+    const std::string CR_NUL("\r\0", 2);
+    EXPECT_EQ(receive("a" + CR_NUL + "b\r\nc\rd").data, "a\rb\rc\rd");
+    EXPECT_EQ(receive(CR_NUL + CR_NUL).data, "\r\r");
+    EXPECT_EQ(receive("\r\xFF\xF1\n").data, "\r");  // a command between does not part them
+    // In a transfer every byte is data.
+    EXPECT_EQ(receive("a" + CR_NUL + "\r\n", false).data, "a" + CR_NUL + "\r\n");
+}
+
+TEST(Telnet, OutputDoublesEveryIac) {
+    std::string out;
+    TelnetLine::escape("\xFF" "a\xFF\xFF", out);
+    EXPECT_EQ(out, "\xFF\xFF" "a\xFF\xFF\xFF\xFF");
+}
+
+std::string door32(const std::string& comm, const std::string& handle, const std::string& minutes,
+                   const std::string& emulation) {
+    return comm + "\r\n" + handle + "\r\n38400\r\nHarbor Light BBS 2.1\r\n17\r\nMarta Quill\r\n"
+           "QUILLPEN\r\n50\r\n" + minutes + "\r\n" + emulation + "\r\n3\r\n";
+}
+
+std::string door_sys(const std::string& minutes, const std::string& graphics) {
+    std::string text = "COM0:\n38400\n8\n1\n38400\nY\nN\nY\nY\nMarta Quill\nNorfolk, VA\n"
+                       "757 555-0142\n757 555-0199\nSECRET\n50\n12\n06/14/93\n3600\n" +
+                       minutes + "\n" + graphics + "\n";
+    for (int line = 21; line <= 52; ++line) text += "0\n";
+    return text;
+}
+
+TEST(DropFile, BothFormsGiveTheLineTheTimeAndTheEmulation) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<int> socket;
+        int minutes;
+        bool ansi;
+    };
+    const Case cases[] = {
+        {"DOOR32.SYS over telnet: the socket is the line", door32("2", "7", "45", "1"), 7, 45,
+         true},
+        {"DOOR32.SYS local: standard input and output", door32("0", "0", "10", "1"), {}, 10, true},
+        {"DOOR32.SYS in plain ASCII", door32("2", "5", "10", "0"), 5, 10, false},
+        {"DOOR32.SYS with Avatar, which includes ANSI", door32("1", "0", "3", "2"), {}, 3, true},
+        {"DOOR.SYS with ANSI graphics", door_sys("44", "GR"), {}, 44, true},
+        {"DOOR.SYS without graphics", door_sys("44", "NG"), {}, 44, false},
+        {"DOOR.SYS with LF line ends and spaces", door_sys(" 9 ", "GR"), {}, 9, true},
+    };
+    for (const Case& c : cases) {
+        std::string complaint;
+        const auto drop = parse_drop_file(c.text, complaint);
+        ASSERT_TRUE(drop) << c.what << ": " << complaint;
+        EXPECT_EQ(drop->socket, c.socket) << c.what;
+        EXPECT_EQ(drop->minutes_left, c.minutes) << c.what;
+        EXPECT_EQ(drop->ansi, c.ansi) << c.what;
+    }
+}
+
+TEST(DropFile, WhatIsNeitherFormIsRefusedWithTheReason) {
+    const std::string huge_line(1 << 20, '9');
+    struct Case {
+        std::string text, complaint;
+    };
+    const Case cases[] = {
+        {"", "the drop file is empty"},
+        {"2\r\n7\r\n", "DOOR32.SYS ends at line 2 of 11"},
+        {door32("2", "seven", "45", "1"), "DOOR32.SYS: a number is not a number"},
+        {door32("2", "-1", "45", "1"), "DOOR32.SYS: no socket handle"},
+        {door32("2", huge_line, "45", "1"), "DOOR32.SYS ends at line 2 of 11"},
+        {"COM1:\n38400\n", "DOOR.SYS ends at line 2 of 52"},
+        {door_sys("lots", "GR"), "DOOR.SYS: line 19 is not the minutes left"},
+    };
+    for (const Case& c : cases) {
+        std::string complaint;
+        EXPECT_FALSE(parse_drop_file(c.text, complaint)) << c.complaint;
+        EXPECT_EQ(complaint, c.complaint);
+    }
+}
+
+TEST(DropFile, OnlyTheFirstPartOfAHugeFileIsRead) {
+    // A long line is cut, and what follows it read as the next line.
+    std::string complaint;
+    const auto long_name = parse_drop_file(door32("2", "7", "45", "1").replace(40, 0, std::string(60000, 'M')), complaint);
+    ASSERT_TRUE(long_name) << complaint;
+    EXPECT_EQ(long_name->minutes_left, 45);
+
+    // A drop file made of endless short lines: the answer comes from its first 52 lines.
+    std::string text = door_sys("44", "GR");
+    text += std::string(8 << 20, '\n');
+    const auto drop = parse_drop_file(text, complaint);
+    ASSERT_TRUE(drop) << complaint;
+    EXPECT_EQ(drop->minutes_left, 44);
+}
+
+}  // namespace
