@@ -80,6 +80,7 @@ TEST(TextExport, TextAllWritesEveryArticleAsItsHeaderAndPages) {
         std::string expected = "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\n\n";
         for (int page = 0; page < article.page_count; ++page)
             expected += expected_text(article.pages[page]);
+        if (!expected.ends_with('\n')) expected += '\n';
         const std::string text = read_file(dir.file("text/" + name + ".txt"));
         EXPECT_EQ(text, expected) << name;
         EXPECT_EQ(text.find('\r'), std::string::npos) << name;

@@ -1,19 +1,11 @@
-// A companion for whoever writes or checks the issue's screens.
-//
-//   linkpaper-screen FILE.screen          draw it in the terminal until a key; when not on a
-//                                         terminal, print the 80 x 25 grid as plain text
-//   linkpaper-screen --colour FILE        print the grid with ANSI colours
-//   linkpaper-screen --ans OUT FILE       write the screen as the reader shows it: a code page
-//                                         437 .ans file of all 80 x 25 cells with a SAUCE record
-//   linkpaper-screen --check FILE...      list every fault, the layout and the size of each
-//   linkpaper-screen --export DIR         write every screen of the issue, in catalogue order,
-//                                         as numbered .ans files of the same kind
-//   --raw, with --ans or --export         write the screens' own bytes instead
-//   linkpaper-screen --text FILE          print the screen as UTF-8 text, as a save would give it
-//   linkpaper-screen --text-all DIR       write every article of the issue as NAME.txt, the same
-//   way linkpaper-screen --test-card          the 128 colour pairs and 256 glyphs, as above
+// A companion for whoever writes or checks the issue's screens: shows a screen, checks files
+// by the build's own rules, and exports the issue as .ans pictures or UTF-8 text. The usage
+// text below and tools/linkpaper-screen.1 tell the options.
+#include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +19,11 @@
 #include "console/attribute.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "terminal/device.h"
 #include "issue/catalogue.h"
 #include "issue/rules/screen_layout.h"
-#include "issue/rules/screen_source.h"
+#include "issue/rules/screen_unit.h"
+#include "issue/style_sheet.h"
+#include "terminal/device.h"
 #include "tools/ans_export.h"
 #include "tools/test_card.h"
 #include "tools/text_export.h"
@@ -45,17 +38,59 @@ public:
     std::uint8_t read_key(const TextScreen&) override { end_program(0); }
 };
 
-bool read_source(const std::string& file, ConvertedScreen& converted) {
+namespace fs = std::filesystem;
+
+// Past this many, the faults of a file that is perhaps no screen at all are only counted; --check
+// lists every one.
+constexpr std::size_t FAULTS_SHOWN = 10;
+
+const HouseStyle& issue_style() {
+    static const HouseStyle style = read_house_style(ISSUE_STYLE_SHEET);
+    return style;
+}
+
+// The file as the build checks it in its folder, whose screens before it in file-name order
+// number the pages; none when it cannot be read.
+std::optional<CheckedScreen> checked_file(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::cerr << file << ": cannot be read\n";
-        return false;
-    }
     std::stringstream text;
     text << in.rdbuf();
-    converted = convert_screen_source(text.str());
-    std::cerr << describe_faults(file, converted.faults);
-    return true;
+    if (!in) {
+        std::cerr << file << ": cannot be read\n";
+        return std::nullopt;
+    }
+    const fs::path path(file);
+    std::vector<fs::path> before;
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(), error)) {
+        const fs::path& other = entry.path();
+        if (other.extension() == ".screen" && other.filename() < path.filename())
+            before.push_back(other);
+    }
+    std::sort(before.begin(), before.end());
+    ScreenUnit unit(&issue_style());
+    std::string identifier;
+    for (const fs::path& other : before) unit.add_name(other.stem().string(), identifier);
+    return unit.add(path.stem().string(), text.str());
+}
+
+// Reports the faults: every one, or the first few and a count of the rest.
+void report_faults(const std::string& file, std::vector<SourceFault> faults, std::size_t shown) {
+    const std::size_t rest = faults.size() > shown ? faults.size() - shown : 0;
+    faults.resize(faults.size() - rest);
+    std::cerr << describe_faults(file, faults);
+    if (rest > 0) {
+        std::cerr << file << ": " << rest
+                  << " more faults; linkpaper-screen --check lists them all\n";
+    }
+}
+
+// The checked file with its faults reported, the first few of them; none when it cannot be read.
+std::optional<CheckedScreen> read_screen(const std::string& file) {
+    std::optional<CheckedScreen> checked = checked_file(file);
+    if (checked) report_faults(file, checked->faults, FAULTS_SHOWN);
+    return checked;
 }
 
 void print_grid(const TextScreen& screen, bool colour) {
@@ -87,14 +122,15 @@ void print_grid(const TextScreen& screen, bool colour) {
 int check(const std::vector<std::string>& files) {
     int faulty = 0;
     for (const std::string& file : files) {
-        ConvertedScreen converted;
-        if (!read_source(file, converted)) {
+        const std::optional<CheckedScreen> checked = checked_file(file);
+        if (!checked) {
             ++faulty;
             continue;
         }
-        if (!converted.faults.empty()) ++faulty;
-        const ScreenLayout layout = measure_layout(converted.bytes);
-        std::cout << file << ": " << converted.bytes.size()
+        report_faults(file, checked->faults, SIZE_MAX);
+        if (!checked->faults.empty()) ++faulty;
+        const ScreenLayout layout = measure_layout(checked->bytes);
+        std::cout << file << ": " << checked->bytes.size()
                   << " bytes; after the screen and its LF the cursor is at row " << layout.row
                   << ", column " << layout.column << "; lowest row drawn " << layout.lowest_row
                   << (layout.scrolls ? "; SCROLLS " + std::to_string(layout.scrolls) + " time(s)"
@@ -131,10 +167,12 @@ int show_cells(bool colour, Draw draw) {
     return 0;
 }
 
+// A faulty screen is still shown, for seeing what is wrong, but the status says it is faulty.
 int show(const std::string& file, bool colour) {
-    ConvertedScreen converted;
-    if (!read_source(file, converted)) return 1;
-    return show_cells(colour, [&](Console&) { show_screen(converted.bytes.c_str()); });
+    const std::optional<CheckedScreen> checked = read_screen(file);
+    if (!checked) return 1;
+    const int shown = show_cells(colour, [&](Console&) { show_screen(checked->bytes.c_str()); });
+    return checked->faults.empty() ? shown : 1;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
@@ -169,20 +207,20 @@ std::string title_of(const std::string& file, const std::string& bytes) {
     return std::filesystem::path(file).stem().string();
 }
 
+// A faulty screen is not written out.
 int write_ans(const std::string& out, const std::string& file, bool raw) {
-    ConvertedScreen converted;
-    if (!read_source(file, converted)) return 1;
-    const std::string title = title_of(file, converted.bytes);
-    return write_file(out,
-                      raw ? converted.bytes : ans_file(shown_from_reset(converted.bytes), title))
+    const std::optional<CheckedScreen> checked = read_screen(file);
+    if (!checked || !checked->faults.empty()) return 1;
+    const std::string& bytes = checked->bytes;
+    return write_file(out, raw ? bytes : ans_file(shown_from_reset(bytes), title_of(file, bytes)))
                ? 0
                : 1;
 }
 
 int print_text(const std::string& file) {
-    ConvertedScreen converted;
-    if (!read_source(file, converted)) return 1;
-    std::cout << utf8_plain_text(converted.bytes.c_str());
+    const std::optional<CheckedScreen> checked = read_screen(file);
+    if (!checked || !checked->faults.empty()) return 1;
+    std::cout << text_file(utf8_plain_text(checked->bytes.c_str()));
     return std::cout ? 0 : 1;
 }
 
@@ -195,29 +233,164 @@ int export_text(const std::string& directory) {
     return 0;
 }
 
+enum class Action { SHOW, CHECK, ANS, EXPORT, TEXT, TEXT_ALL, TEST_CARD };
+
+// What each action takes besides its option.
+struct ActionForm {
+    Action action;
+    const char* name;  // its option, as the usage errors name it
+    int least_files;
+    int most_files;
+    const char* files;  // the files it takes, in words
+    bool colour;        // --colour goes with it
+    bool raw;           // --raw goes with it
+};
+
+constexpr ActionForm ACTION_FORMS[] = {
+    {Action::SHOW, "showing a screen", 1, 1, "one FILE", true, false},
+    {Action::CHECK, "--check", 1, INT_MAX, "at least one FILE", false, false},
+    {Action::ANS, "--ans", 1, 1, "one FILE", false, true},
+    {Action::EXPORT, "--export", 0, 0, "no FILE", false, true},
+    {Action::TEXT, "--text", 1, 1, "one FILE", false, false},
+    {Action::TEXT_ALL, "--text-all", 0, 0, "no FILE", false, false},
+    {Action::TEST_CARD, "--test-card", 0, 0, "no FILE", true, false},
+};
+
+constexpr char USAGE[] =
+    "Usage: linkpaper-screen [--colour] FILE\n"
+    "  or:  linkpaper-screen --check FILE...\n"
+    "  or:  linkpaper-screen [--raw] --ans OUT FILE\n"
+    "  or:  linkpaper-screen [--raw] --export DIR\n"
+    "  or:  linkpaper-screen --text FILE\n"
+    "  or:  linkpaper-screen --text-all DIR\n"
+    "  or:  linkpaper-screen --test-card [--colour]\n"
+    "Show, check and export the screens of LinkPaper Magazine.\n"
+    "\n"
+    "  FILE             draw the screen in the terminal until a key; when not on a terminal,\n"
+    "                   print its 80 x 25 cells as plain text\n"
+    "  --colour         print the cells with ANSI colours\n"
+    "  --check FILE...  list every fault the build would find, the size and the layout of each\n"
+    "  --ans OUT FILE   write the screen as OUT, an .ans file of the cells the reader shows\n"
+    "  --export DIR     write every screen of the issue into DIR as numbered .ans files\n"
+    "  --raw            with --ans or --export: the screens' own bytes instead\n"
+    "  --text FILE      print the screen as UTF-8 text, as a saved article gives it\n"
+    "  --text-all DIR   write every article of the issue into DIR as a UTF-8 text file\n"
+    "  --test-card      the 128 colour pairs and the 256 glyphs, for checking a terminal\n"
+    "  -h, --help       print this and end\n"
+    "      --version    print the version and end\n"
+    "  --               end of the options: every argument after it is a FILE\n"
+    "\n"
+    "Status: 0 on success; 1 when a file has a fault or cannot be read or written; 2 for a\n"
+    "command line it does not understand. man linkpaper-screen tells the rest.\n";
+
+struct Invocation {
+    const ActionForm* form = &ACTION_FORMS[0];
+    bool action_given = false;
+    bool colour = false;
+    bool raw = false;
+    bool help = false;
+    bool version = false;
+    std::string target;  // OUT of --ans, DIR of --export and --text-all
+    std::vector<std::string> files;
+};
+
+const ActionForm& form_of(Action action) {
+    for (const ActionForm& form : ACTION_FORMS) {
+        if (form.action == action) return form;
+    }
+    return ACTION_FORMS[0];
+}
+
+// Why the command line cannot be run, or "".
+std::string usage_fault(const Invocation& call) {
+    const ActionForm& form = *call.form;
+    const int files = static_cast<int>(call.files.size());
+    if (files < form.least_files || files > form.most_files)
+        return std::string(form.name) + " takes " + form.files;
+    if (call.colour && !form.colour) return "--colour goes with a FILE to show or --test-card";
+    if (call.raw && !form.raw) return "--raw goes with --ans or --export";
+    return "";
+}
+
+enum Option { COLOUR = 256, RAW, CHECK, ANS, EXPORT, TEXT, TEXT_ALL, TEST_CARD, VERSION };
+
+// Reads the command line the usual way: options in any order and before or after the files,
+// "--" ending them. False, with the reason on standard error, when it is not understood.
+bool read_command_line(int argc, char** argv, Invocation& call) {
+    static const option OPTIONS[] = {{"colour", no_argument, nullptr, COLOUR},
+                                     {"raw", no_argument, nullptr, RAW},
+                                     {"check", no_argument, nullptr, CHECK},
+                                     {"ans", required_argument, nullptr, ANS},
+                                     {"export", required_argument, nullptr, EXPORT},
+                                     {"text", no_argument, nullptr, TEXT},
+                                     {"text-all", required_argument, nullptr, TEXT_ALL},
+                                     {"test-card", no_argument, nullptr, TEST_CARD},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, VERSION},
+                                     {nullptr, 0, nullptr, 0}};
+    static const struct {
+        int option;
+        Action action;
+    } ACTIONS[] = {{CHECK, Action::CHECK},       {ANS, Action::ANS},
+                   {EXPORT, Action::EXPORT},     {TEXT, Action::TEXT},
+                   {TEXT_ALL, Action::TEXT_ALL}, {TEST_CARD, Action::TEST_CARD}};
+    bool understood = true;
+    for (int option; (option = getopt_long(argc, argv, "h", OPTIONS, nullptr)) != -1;) {
+        if (option == 'h') call.help = true;
+        if (option == VERSION) call.version = true;
+        if (option == COLOUR) call.colour = true;
+        if (option == RAW) call.raw = true;
+        if (option == '?') understood = false;  // getopt_long has said why
+        for (const auto& [taken, action] : ACTIONS) {
+            if (option != taken) continue;
+            if (call.action_given && call.form->action != action) {
+                std::cerr << "linkpaper-screen: " << call.form->name << " and "
+                          << form_of(action).name << " cannot be used together\n";
+                understood = false;
+            }
+            call.form = &form_of(action);
+            call.action_given = true;
+            if (optarg != nullptr) call.target = optarg;
+        }
+    }
+    call.files.assign(argv + optind, argv + argc);
+    if (understood && !call.help && !call.version) {
+        const std::string fault = usage_fault(call);
+        if (!fault.empty()) std::cerr << "linkpaper-screen: " << fault << "\n";
+        understood = fault.empty();
+    }
+    return understood;
+}
+
+int run(const Invocation& call) {
+    switch (call.form->action) {
+    case Action::SHOW: return show(call.files[0], call.colour);
+    case Action::CHECK: return check(call.files);
+    case Action::ANS: return write_ans(call.target, call.files[0], call.raw);
+    case Action::EXPORT: return export_issue(call.target, call.raw);
+    case Action::TEXT: return print_text(call.files[0]);
+    case Action::TEXT_ALL: return export_text(call.target);
+    case Action::TEST_CARD:
+        return show_cells(call.colour, [](Console& console) { draw_test_card(console.screen); });
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    const bool raw = std::erase(arguments, "--raw") > 0;
-    if (raw && (arguments.empty() || (arguments[0] != "--ans" && arguments[0] != "--export")))
-        arguments.clear();
-    if (arguments.size() >= 2 && arguments[0] == "--check") {
-        return check({arguments.begin() + 1, arguments.end()});
+    Invocation call;
+    if (!read_command_line(argc, argv, call)) {
+        std::cerr << "Usage: linkpaper-screen [OPTION]... [FILE]...\n"
+                     "Try 'linkpaper-screen --help' for more information.\n";
+        return 2;
     }
-    if (arguments.size() == 2 && arguments[0] == "--colour") return show(arguments[1], true);
-    if (arguments.size() == 3 && arguments[0] == "--ans")
-        return write_ans(arguments[1], arguments[2], raw);
-    if (arguments.size() == 2 && arguments[0] == "--export") return export_issue(arguments[1], raw);
-    if (arguments.size() == 2 && arguments[0] == "--text") return print_text(arguments[1]);
-    if (arguments.size() == 2 && arguments[0] == "--text-all") return export_text(arguments[1]);
-    if (arguments.size() >= 1 && arguments[0] == "--test-card") {
-        return show_cells(arguments.size() == 2 && arguments[1] == "--colour",
-                          [](Console& console) { draw_test_card(console.screen); });
+    if (call.help) {
+        std::cout << USAGE;
+    } else if (call.version) {
+        std::cout << "linkpaper-screen " LINKPAPER_VERSION "\n";
+    } else {
+        return run(call);
     }
-    if (arguments.size() == 1) return show(arguments[0], false);
-    std::cerr
-        << "usage: linkpaper-screen [--colour] FILE | [--raw] --ans OUT FILE | --check FILE... |"
-           " [--raw] --export DIR | --text FILE | --text-all DIR | --test-card [--colour]\n";
-    return 2;
+    return std::cout.flush() ? 0 : 1;
 }

@@ -27,12 +27,17 @@ ArticleText article_text(const std::string& name, const Article& article) {
     std::string text = utf8_from_dos_text(SAVE_HEADER);
     for (int page = 0; page < article.page_count; ++page)
         text += utf8_plain_text(article.pages[page]);
-    return {name, text};
+    return {name, text_file(std::move(text))};
 }
 
 }  // namespace
 
 std::string utf8_plain_text(Page page) { return utf8_from_dos_text(plain_text(page)); }
+
+std::string text_file(std::string text) {
+    if (!text.empty() && !text.ends_with('\n')) text += '\n';
+    return text;
+}
 
 std::vector<ArticleText> article_texts() {
     std::vector<ArticleText> texts;

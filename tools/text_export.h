@@ -10,6 +10,9 @@
 // One page; each line end and each cut becomes one LF.
 std::string utf8_plain_text(Page page);
 
+// The text as a file of lines: a line feed after the last one too.
+std::string text_file(std::string text);
+
 struct ArticleText {
     std::string name;  // "a" for Announcements, "s_b" for item B of Software Reviews
     std::string text;  // the saved file's header, then every page
