@@ -95,8 +95,8 @@ double thread_seconds() {
 // Alternates two full, different screens: every cell changes on every frame.
 void BM_DrawFullScreenChange(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.description, pty.slave, pty.slave,
-                            TerminalDevice::Keys::FROM_TERMINAL);
+    InteractiveTerminal both(pty.description, pty.slave, pty.slave);
+    TerminalDevice& terminal = both.device;
     TextScreen frames[2];
     for (int i = 0; i < 2; ++i) {
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -123,8 +123,8 @@ BENCHMARK(BM_DrawFullScreenChange);
 // figure from key to frame, and the bytes against the page, are terminal_figures'.
 void BM_ShowEveryPage(benchmark::State& state) {
     PtyTerminal pty;
-    TerminalDevice terminal(pty.description, pty.slave, pty.slave,
-                            TerminalDevice::Keys::FROM_TERMINAL);
+    InteractiveTerminal both(pty.description, pty.slave, pty.slave);
+    TerminalDevice& terminal = both.device;
     Console console(terminal);
     ConsoleScope scope(console);
     std::vector<std::string> pages;

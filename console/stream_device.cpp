@@ -1,10 +1,7 @@
 #include "console/stream_device.h"
 
-#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "console/write_all.h"
@@ -13,8 +10,7 @@ namespace {
 constexpr std::size_t BLOCK = 512;  // standard output's buffer on DOS, for files and pipes
 }
 
-StreamDevice::StreamDevice(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd) {
+StreamDevice::StreamDevice(KeySource& keys, int output_fd) : keys_(keys), output_fd_(output_fd) {
     signal(SIGPIPE, SIG_IGN);
 }
 
@@ -35,24 +31,21 @@ void StreamDevice::write_stream(std::string_view bytes) {
     if (pending_.size() >= BLOCK) flush();
 }
 
-bool StreamDevice::key_waiting() const {
-    pollfd input{input_fd_, POLLIN, 0};
-    return poll(&input, 1, 0) == 1;
+bool StreamDevice::write_pending() {
+    const bool written = write_all(output_fd_, pending_);
+    pending_.clear();
+    return written;
 }
 
 void StreamDevice::flush() {
-    write_all(output_fd_, pending_);  // a reader that has gone takes no more: the rest is dropped
-    pending_.clear();
+    // An output that takes no more (a pipe whose reader has gone) can never show anything
+    // again: the program ends as at the end of its keys.
+    if (!write_pending()) end_program(0);
 }
 
 std::uint8_t StreamDevice::read_key(const TextScreen&) {
-    if (!pending_.empty() && !key_waiting()) flush();
-    unsigned char byte = 0;
-    ssize_t n;
-    do {
-        n = ::read(input_fd_, &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1) end_program(0);
-    inside_extended_key_ = !inside_extended_key_ && byte == 0;
-    return byte;
+    if (!pending_.empty() && !keys_.wait_for_key(0)) flush();
+    while (!keys_.wait_for_key(-1)) {
+    }
+    return keys_.take_key();
 }

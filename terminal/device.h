@@ -1,29 +1,30 @@
 // The console on a real terminal: the 80 x 25 text screen drawn centred on the alternate
-// screen with the PC's glyphs and colours, keys decoded into DOS key bytes, and the terminal
-// given back as it was on every way out.
+// screen with the PC's glyphs and colours, keys from a key source, and the terminal given back
+// as it was on every way out.
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <optional>
 
 #include "console/console.h"
-#include "terminal/line_speed.h"
+#include "console/key_source.h"
 #include "terminal/description.h"
 #include "terminal/frame.h"
-#include "terminal/keys.h"
+#include "terminal/keyboard.h"
+#include "terminal/line_speed.h"
 #include "terminal/output.h"
+#include "terminal/signals.h"
+
+// What taking the terminal `fd` for the picture changes and giving it back restores: the keys'
+// modes, the alternate screen, keypad mode, the cursor and the colours.
+TerminalHandover screen_handover(const TerminalDescription& terminal, int fd);
 
 class TerminalDevice : public ConsoleDevice {
 public:
-    // Where the keys come from: the terminal's keyboard, or DOS key bytes from a pipe or file.
-    enum class Keys { FROM_TERMINAL, DOS_BYTES };
-
-    // Draws on `output_fd`, a terminal described by `terminal`; reads keys from `input_fd`.
-    TerminalDevice(const TerminalDescription& terminal, int input_fd, int output_fd, Keys keys);
-    ~TerminalDevice() override;
-    TerminalDevice(const TerminalDevice&) = delete;
-    TerminalDevice& operator=(const TerminalDevice&) = delete;
+    // Draws on `output_fd`, a terminal described by `terminal` and held by `hold`; reads
+    // `keys`. Draws nothing while the hold has not taken the terminal.
+    TerminalDevice(const TerminalDescription& terminal, TerminalHold& hold, KeySource& keys,
+                   int output_fd);
 
     // Screen-stream bytes need nothing here: the screen is drawn from the cells.
     void write_stream(std::string_view) override {}
@@ -38,42 +39,39 @@ public:
     void draw(const TextScreen& screen);
 
 private:
+    // What the terminal shows.
+    enum class Picture {
+        UNKNOWN,  // after a resize or a resume: a new picture is owed before any key is read
+        STALE,    // something other than `shown_` (the size notice): the next one is drawn whole
+        CURRENT,  // `shown_`
+    };
+
     bool too_small() const;
     void read_size();
     void draw_size_notice();
     void take_notes();
-    void take_arrivals(int timeout_ms, bool with_keys);
     // Takes keys and notes as they come until `when`, or until a key waits.
     void wait_until(std::chrono::steady_clock::time_point when);
-    // Takes what has come without waiting: the notes the handlers posted and, when
-    // `with_keys`, the bytes the terminal holds. One ioctl at most.
-    void look_for_arrivals(bool with_keys);
-    void take_input(short events);
-    void take_expired_sequence();
-    int sequence_wait_ms() const;
-    [[noreturn]] void end_of_input();
 
     TerminalDescription terminal_;
-    int input_fd_;
-    Keys key_source_;
+    TerminalHold& hold_;
+    KeySource& keys_;
     TerminalOutput output_;
     FrameWriter frames_;
-    KeyDecoder decoder_;
-    std::chrono::steady_clock::time_point last_input_;
-    bool input_emptied_ = false;  // the last read took all there was
-    // How long after such a read a look for waiting keys is left out: far less than any two
-    // keystrokes apart, and far more than a page turn's own work.
-    static constexpr std::chrono::milliseconds FRESH_READ{1};
-    std::deque<std::uint8_t> keys_;
-    bool inside_extended_key_ = false;  // for DOS key bytes, as the stream device keeps it
     int rows_ = SCREEN_ROWS;
     int columns_ = SCREEN_COLUMNS;
-    // What the terminal shows, so that a redraw sends only the cells that changed.
     TextScreen shown_;
     std::string frame_bytes_;
-    bool shown_valid_ = false;
-    bool picture_stale_ = true;    // a resize or a resume since the last picture
-    bool arrivals_taken_ = false;  // key_ready has just looked for what arrived
+    Picture picture_ = Picture::UNKNOWN;
     std::optional<LinePacer> pacer_;
     int output_fd_;
+};
+
+// A terminal on both ends, held for the lifetime: the picture drawn on it, its keyboard's keys
+// read and decoded.
+struct InteractiveTerminal {
+    InteractiveTerminal(const TerminalDescription& terminal, int input_fd, int output_fd);
+    TerminalHold hold;
+    TerminalKeys keys;
+    TerminalDevice device;
 };

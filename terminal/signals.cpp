@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "console/write_all.h"
@@ -22,14 +23,22 @@ struct Bytes {
         std::memcpy(data, text.data(), size);
     }
 };
-int terminal_fd = -1;
-termios original_modes;
-termios program_modes;
-Bytes take_bytes, give_back_bytes, note_bytes;
-volatile sig_atomic_t note_said = 0;
-// Cleared as the program gives the terminal back for good, so that a late SIGCONT cannot take it
-// again.
-volatile sig_atomic_t program_owns_terminal = 0;
+// The terminal's saved state, in one object that the handlers use without allocating.
+struct SavedTerminal {
+    int fd = -1;  // -1: no hold, or nothing to take
+    termios original_modes{};
+    termios program_modes{};
+    Bytes take, give_back, note;
+    volatile sig_atomic_t note_said = 0;
+    // From the hold's start to its end: a late SIGCONT cannot take the terminal after it.
+    volatile sig_atomic_t held = 0;
+    // The program's modes and screen are set; start and give-back are paired on it.
+    volatile sig_atomic_t taken = 0;
+    // The mask before SIGWINCH and SIGCONT were blocked, and that mask with them let through.
+    sigset_t mask_before;
+    sigset_t wait_mask;
+};
+SavedTerminal saved;
 
 // Set by the handlers, taken with an exchange that a handler cannot come between.
 std::atomic<bool> resized_note{false};
@@ -38,11 +47,6 @@ static_assert(std::atomic<bool>::is_always_lock_free, "a handler may only touch 
 // Set as the Ctrl-Z handler takes the terminal back after its stop, so that the SIGCONT which
 // resumed it, delivered later in the wait, does not take it a second time.
 std::atomic<bool> taken_after_stop{false};
-
-// The mask before SIGWINCH and SIGCONT were blocked, and that mask with them let through, for
-// the wait.
-sigset_t mask_before;
-sigset_t wait_mask;
 
 struct sigaction previous_actions[NSIG];
 bool installed[NSIG];
@@ -66,15 +70,36 @@ void write_without_waiting(int fd, const Bytes& bytes) {
 }
 
 void say_note_once() {
-    if (note_said) return;
-    note_said = 1;
-    write_all(STDERR_FILENO, std::string_view(note_bytes.data, note_bytes.size), WhenFull::GIVE_UP);
+    if (saved.note_said) return;
+    saved.note_said = 1;
+    write_all(STDERR_FILENO, std::string_view(saved.note.data, saved.note.size), WhenFull::GIVE_UP);
+}
+
+// A group other than the terminal's foreground one is in the background: it must not set the
+// modes or draw (the shell owns the terminal). A terminal that is not the controlling one has
+// no foreground group, and nobody else to share it with.
+bool in_foreground(int fd) {
+    const pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
+// Modes, alternate screen, keypad, as at the start and after a resume in the foreground.
+void take_terminal() {
+    if (saved.fd < 0 || !saved.held) return;
+    if (!in_foreground(saved.fd)) {
+        saved.taken = 0;
+        return;
+    }
+    tcsetattr(saved.fd, TCSANOW, &saved.program_modes);
+    write_without_waiting(saved.fd, saved.take);
+    saved.taken = 1;
 }
 
 void give_back_without_waiting() {
-    if (terminal_fd < 0) return;
-    write_without_waiting(terminal_fd, give_back_bytes);
-    tcsetattr(terminal_fd, TCSANOW, &original_modes);
+    if (saved.fd < 0 || !saved.taken) return;
+    saved.taken = 0;
+    write_without_waiting(saved.fd, saved.give_back);
+    tcsetattr(saved.fd, TCSANOW, &saved.original_modes);
 }
 
 bool is_fault(int number) {
@@ -188,21 +213,20 @@ void stop_with_terminal_back(int, siginfo_t*, void*) {
         unblock(SIGTSTP);
         raise(SIGTSTP);  // stopped here until resumed
         install(SIGTSTP, stop_with_terminal_back);
-        // Taken again at once: SIGCONT is blocked outside the wait, and a frame may follow
-        // before it.
-        if (program_owns_terminal) {
-            take_terminal();
-            taken_after_stop = true;
-        }
+        // Taken again at once, when resumed in the foreground: SIGCONT is blocked outside the
+        // wait, and a frame may follow before it.
+        take_terminal();
+        taken_after_stop = saved.taken != 0;
         resumed_note = true;
     }
     errno = saved_errno;
 }
 
-// After a stop by SIGSTOP, or the one by Ctrl-Z, whose handler has taken the terminal already.
+// After a stop by SIGSTOP, or the one by Ctrl-Z, whose handler has taken the terminal already;
+// or a resume in the background, or the one that brings the reader from there to the front.
 void resumed(int, siginfo_t*, void*) {
     const int saved_errno = errno;
-    if (!taken_after_stop.exchange(false) && program_owns_terminal) take_terminal();
+    if (!taken_after_stop.exchange(false)) take_terminal();
     resumed_note = true;
     errno = saved_errno;
 }
@@ -226,30 +250,35 @@ void use_alternate_stack() {
 
 }  // namespace
 
-void take_terminal() {
-    if (terminal_fd < 0) return;
-    program_owns_terminal = 1;
-    tcsetattr(terminal_fd, TCSANOW, &program_modes);
-    write_without_waiting(terminal_fd, take_bytes);
+TerminalHandover keyboard_handover(int fd) {
+    TerminalHandover handover;
+    if (tcgetattr(fd, &handover.original_modes) != 0) return handover;
+    handover.fd = fd;
+    // Keys one at a time without echo; Ctrl-C, Ctrl-\ and Ctrl-Z stay signals, as they were for
+    // the DOS program; Ctrl-S and Ctrl-Q are keys, not flow control; Enter arrives as CR. Frames
+    // place every glyph with cursor addresses, so output goes through untranslated: the kernel
+    // then copies a frame in one piece instead of looking at each byte for a newline.
+    termios& modes = handover.program_modes;
+    modes = handover.original_modes;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return handover;
 }
 
-void give_terminal_back() {
-    if (terminal_fd < 0) return;
-    program_owns_terminal = 0;
-    write_all(terminal_fd, std::string_view(give_back_bytes.data, give_back_bytes.size),
-              WhenFull::GIVE_UP);
-    tcsetattr(terminal_fd, TCSADRAIN, &original_modes);
-    say_note_once();
-}
-
-void take_terminal_signals(const TerminalHandover& handover) {
-    terminal_fd = handover.fd;
-    original_modes = handover.original_modes;
-    program_modes = handover.program_modes;
-    take_bytes.set(handover.take);
-    give_back_bytes.set(handover.give_back);
-    note_bytes.set(handover.note);
-    note_said = 0;
+TerminalHold::TerminalHold(const TerminalHandover& handover) {
+    if (saved.held) throw std::logic_error("the terminal has an owner already");
+    saved.fd = handover.fd;
+    saved.original_modes = handover.original_modes;
+    saved.program_modes = handover.program_modes;
+    saved.take.set(handover.take);
+    saved.give_back.set(handover.give_back);
+    saved.note.set(handover.note);
+    saved.note_said = 0;
+    saved.taken = 0;
+    saved.held = 1;
     use_alternate_stack();
     for (int number : ENDING_SIGNALS) {
         if (!ignored_at_start(number)) install(number, end_with_signal);
@@ -264,24 +293,37 @@ void take_terminal_signals(const TerminalHandover& handover) {
     sigemptyset(&noted_signals);
     sigaddset(&noted_signals, SIGWINCH);
     sigaddset(&noted_signals, SIGCONT);
-    sigprocmask(SIG_BLOCK, &noted_signals, &mask_before);
-    wait_mask = mask_before;
-    sigdelset(&wait_mask, SIGWINCH);
-    sigdelset(&wait_mask, SIGCONT);
+    sigprocmask(SIG_BLOCK, &noted_signals, &saved.mask_before);
+    saved.wait_mask = saved.mask_before;
+    sigdelset(&saved.wait_mask, SIGWINCH);
+    sigdelset(&saved.wait_mask, SIGCONT);
+    take_terminal();
 }
 
-void release_terminal_signals() {
+TerminalHold::~TerminalHold() {
+    saved.held = 0;
+    if (saved.taken) {
+        saved.taken = 0;
+        write_all(saved.fd, std::string_view(saved.give_back.data, saved.give_back.size),
+                  WhenFull::GIVE_UP);
+        tcsetattr(saved.fd, TCSADRAIN, &saved.original_modes);
+    }
+    say_note_once();
     for (int number = 1; number < NSIG; ++number) {
         if (installed[number]) sigaction(number, &previous_actions[number], nullptr);
         installed[number] = false;
     }
     // After the handlers: what is still pending goes to the actions from before.
-    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
-    terminal_fd = -1;
+    sigprocmask(SIG_SETMASK, &saved.mask_before, nullptr);
+    saved.fd = -1;
 }
 
-TerminalNotes take_terminal_notes() {
+bool TerminalHold::taken() const { return saved.fd < 0 || saved.taken; }
+
+void TerminalHold::wait_for_signal() const { sigsuspend(&saved.wait_mask); }
+
+const sigset_t* TerminalHold::wait_mask() const { return &saved.wait_mask; }
+
+TerminalNotes TerminalHold::take_notes() {
     return {resized_note.exchange(false), resumed_note.exchange(false)};
 }
-
-const sigset_t* terminal_wait_mask() { return &wait_mask; }

@@ -89,7 +89,8 @@ TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesOnlyBeforeAWait) {
     Pipes pipes;
     ASSERT_EQ(write(pipes.input[1], "a", 1), 1);
     {
-        StreamDevice device(pipes.input[0], pipes.output[1]);
+        DosByteKeys keys(pipes.input[0]);
+        StreamDevice device(keys, pipes.output[1]);
         Console console(device);
         ConsoleScope scope(console);
         show_screen("\x1B[2J\xC9\xCD\x04 line\nnext");
@@ -117,7 +118,8 @@ TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {
     ASSERT_EQ(write(pipes.input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(pipes.input[1]);
     pipes.input[1] = -1;
-    StreamDevice device(pipes.input[0], pipes.output[1]);
+    DosByteKeys source(pipes.input[0]);
+    StreamDevice device(source, pipes.output[1]);
     Console console(device);
     ConsoleScope scope(console);
     EXPECT_FALSE(console_key_ready());
@@ -127,6 +129,21 @@ TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {
     EXPECT_TRUE(console_key_ready());
     EXPECT_EQ(wait_key(), 'y');  // the scan code 81 was dropped with the waiting keys
     EXPECT_THROW(console_read_key(), ProgramEnd);
+}
+
+// A scan code of 0 ends its extended key like any other: the next byte is a key of its own.
+TEST(StreamDevice, AZeroScanCodeEndsTheExtendedKey) {
+    Pipes pipes;
+    ASSERT_EQ(write(pipes.input[1], "\0\0s", 3), 3);
+    DosByteKeys source(pipes.input[0]);
+    StreamDevice device(source, pipes.output[1]);
+    Console console(device);
+    ConsoleScope scope(console);
+    EXPECT_EQ(wait_key(), 0);
+    EXPECT_TRUE(console_key_ready());
+    EXPECT_EQ(console_read_key(), 0);
+    EXPECT_FALSE(console_key_ready());
+    EXPECT_EQ(wait_key(), 's');
 }
 
 }  // namespace

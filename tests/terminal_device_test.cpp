@@ -5,10 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -45,8 +47,8 @@ struct Pty {
 TEST(TerminalDevice, ALookBetweenWaitsSeesHeldKeys) {
     const Pty pty;
     ASSERT_TRUE(pty.description);
-    TerminalDevice device(*pty.description, pty.slave, pty.slave,
-                          TerminalDevice::Keys::FROM_TERMINAL);
+    InteractiveTerminal both(*pty.description, pty.slave, pty.slave);
+    TerminalDevice& device = both.device;
     const TextScreen screen;
     EXPECT_FALSE(device.key_ready());
     ASSERT_EQ(write(pty.master, "ab", 2), 2);
@@ -79,8 +81,8 @@ TEST(TerminalDevice, TheWaitTakesEveryResizeBeforeTheKey) {
     ASSERT_TRUE(pty.description);
     std::string at_small_size, after_second_resize;
     {
-        TerminalDevice device(*pty.description, pty.slave, pty.slave,
-                              TerminalDevice::Keys::FROM_TERMINAL);
+        InteractiveTerminal both(*pty.description, pty.slave, pty.slave);
+        TerminalDevice& device = both.device;
         const TextScreen screen;
         const winsize small{20, 70, 0, 0};
         ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &small), 0);
@@ -104,6 +106,28 @@ TEST(TerminalDevice, TheWaitTakesEveryResizeBeforeTheKey) {
     // Drawn again from a cleared terminal while the wait still had no key.
     EXPECT_NE(after_second_resize.find(pty.description->clear), std::string::npos)
         << after_second_resize;
+}
+
+// A second owner would save the first one's program modes as the terminal's own, and give
+// those back at the end: it is refused, and the first gives back the modes it found.
+TEST(TerminalHold, ASecondOwnerIsRefusedAndTheFirstGivesBackTheModesItFound) {
+    const Pty pty;
+    ASSERT_TRUE(pty.description);
+    termios found{};
+    ASSERT_EQ(tcgetattr(pty.slave, &found), 0);
+    ASSERT_TRUE(found.c_lflag & ECHO);
+    {
+        TerminalHold first(screen_handover(*pty.description, pty.slave));
+        termios taken{};
+        ASSERT_EQ(tcgetattr(pty.slave, &taken), 0);
+        EXPECT_FALSE(taken.c_lflag & (ECHO | ICANON));
+        EXPECT_THROW(TerminalHold second(keyboard_handover(pty.slave)), std::logic_error);
+    }
+    termios given_back{};
+    ASSERT_EQ(tcgetattr(pty.slave, &given_back), 0);
+    EXPECT_EQ(given_back.c_lflag, found.c_lflag);
+    EXPECT_EQ(given_back.c_iflag, found.c_iflag);
+    EXPECT_EQ(given_back.c_oflag, found.c_oflag);
 }
 
 }  // namespace

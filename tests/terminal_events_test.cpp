@@ -10,8 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -317,6 +319,33 @@ TEST(TerminalKeys, AFunctionKeySplitOverASlowLinkIsStillOneKeyAndFlowControlIsOf
     }));
     ASSERT_NE(tmux.plain().find(PROMPT), std::string::npos);
     escape_and_instant_quit(tmux, "[F]");  // a lone ESC still leaves the article
+}
+
+// A key and an ESC typed together: the ESC, still held by the key decoder for the rest of its
+// sequence when the navigator drops the keys typed ahead, is dropped with them.
+TEST(TerminalKeys, AnEscTypedTogetherWithAKeyIsDroppedWithTheKeysTypedAhead) {
+    struct Together {
+        const char* bytes;
+        const char* shows;  // what the first key brings
+    };
+    for (const Together together : {Together{"64 1b", "Setup"},             // d ESC
+                                    Together{"1b 5b 36 7e 1b", "Setup"},    // PgDn ESC
+                                    Together{"1b 1b", SOFTWARE_REVIEWS_MENU}}) {  // ESC ESC
+        TmuxSession tmux(LINKPAPER_BINARY " /0x");
+        past_the_title_screens(tmux);
+        walk(tmux, ARTICLE);
+        tmux.bytes(together.bytes);
+        ASSERT_TRUE(tmux.wait_for(together.shows)) << together.bytes;
+        // Well past the time an ESC waits for the rest of its sequence.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_NE(tmux.plain().find(together.shows), std::string::npos) << together.bytes;
+        if (together.shows == SOFTWARE_REVIEWS_MENU) {
+            tmux.keys("i");
+            EXPECT_EQ(tmux.status(), "0");
+        } else {
+            escape_and_instant_quit(tmux, "[F]");
+        }
+    }
 }
 
 TEST(TerminalEvents, ResizeStormsGiveBackTheWholeScreenBoxesIncluded) {

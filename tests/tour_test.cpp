@@ -137,7 +137,8 @@ TEST(StreamMode, WritesExactlyTheProgramsBytesWithCrLf) {
         ASSERT_GE(input, 0);
         ASSERT_GE(output, 0);
         {
-            StreamDevice device(input, output);
+            DosByteKeys source(input);
+            StreamDevice device(source, output);
             Console console(device);
             ConsoleScope scope(console);
             ASSERT_EQ(run_linkpaper(argc, arguments), 0);

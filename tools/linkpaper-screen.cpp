@@ -151,9 +151,8 @@ int show_cells(bool colour, Draw draw) {
         if (!terminal) std::cerr << refusal << "\n";
     }
     if (terminal) {
-        TerminalDevice device(*terminal, STDIN_FILENO, STDOUT_FILENO,
-                              TerminalDevice::Keys::FROM_TERMINAL);
-        Console console(device);
+        InteractiveTerminal both(*terminal, STDIN_FILENO, STDOUT_FILENO);
+        Console console(both.device);
         ConsoleScope scope(console);
         draw(console);
         console_read_key();

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lseek(keys, 0, SEEK_SET) != 0)
         std::abort();
     {
-        StreamDevice device(keys, output);
+        DosByteKeys key_source(keys);
+        StreamDevice device(key_source, output);
         Console console(device);
         ConsoleScope scope(console);
         if (run_linkpaper(argument_count, reader_run::ARGUMENTS) != 0) std::abort();
