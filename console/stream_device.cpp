@@ -45,7 +45,6 @@ void StreamDevice::flush() {
 
 std::uint8_t StreamDevice::read_key(const TextScreen&) {
     if (!pending_.empty() && !keys_.wait_for_key(0)) flush();
-    while (!keys_.wait_for_key(-1)) {
-    }
+    while (!keys_.wait_for_key(-1)) {}
     return keys_.take_key();
 }

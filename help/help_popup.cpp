@@ -4,6 +4,7 @@
 
 #include "console/attribute.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "issue/main_texts.h"
 
 std::int16_t quiet_mode = 0;

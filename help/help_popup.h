@@ -6,13 +6,6 @@
 inline constexpr int HELP_PAGE_ONE = 1;
 inline constexpr int HELP_READING = 2;
 
-inline constexpr std::uint8_t SCAN_F1 = 59;
-inline constexpr std::uint8_t SCAN_F2 = 60;
-inline constexpr std::uint8_t SCAN_HOME = 71;
-inline constexpr std::uint8_t SCAN_PGUP = 73;
-inline constexpr std::uint8_t SCAN_END = 79;
-inline constexpr std::uint8_t SCAN_PGDN = 81;
-
 // Set once by the "/0" argument: no title screens, no help, no extended keys.
 extern std::int16_t quiet_mode;
 

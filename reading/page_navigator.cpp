@@ -1,6 +1,7 @@
 #include "reading/page_navigator.h"
 
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "console/key_table.h"
 #include "help/help_popup.h"
 
@@ -17,17 +18,14 @@ struct KeyStep {
 };
 
 constexpr KeyStep KEY_STEPS[] = {
-    {27, Step::QUIT},      {'B', Step::FIRST},  {'b', Step::FIRST}, {'D', Step::NEXT},
+    {ESC, Step::QUIT},     {'B', Step::FIRST},  {'b', Step::FIRST}, {'D', Step::NEXT},
     {'d', Step::NEXT},     {'L', Step::LAST},   {'l', Step::LAST},  {'U', Step::PREVIOUS},
     {'u', Step::PREVIOUS}, {0, Step::EXTENDED},
 };
 
 constexpr KeyStep EXTENDED_STEPS[] = {
-    {static_cast<std::int8_t>(SCAN_F2), Step::SAVE},
-    {static_cast<std::int8_t>(SCAN_HOME), Step::FIRST},
-    {static_cast<std::int8_t>(SCAN_PGUP), Step::PREVIOUS},
-    {static_cast<std::int8_t>(SCAN_END), Step::LAST},
-    {static_cast<std::int8_t>(SCAN_PGDN), Step::NEXT},
+    {SCAN_F2, Step::SAVE},  {SCAN_HOME, Step::FIRST}, {SCAN_PGUP, Step::PREVIOUS},
+    {SCAN_END, Step::LAST}, {SCAN_PGDN, Step::NEXT},
 };
 
 }  // namespace

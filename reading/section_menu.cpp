@@ -1,11 +1,12 @@
 #include "reading/section_menu.h"
 
+#include "closing/closing_sequence.h"
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "console/key_table.h"
 #include "help/help_popup.h"
 #include "issue/catalogue.h"
 #include "reading/article_reader.h"
-#include "closing/closing_sequence.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct MenuKey {
 };
 
 constexpr MenuKey FIXED_KEYS[] = {
-    {0, MenuAction::HELP},    {27, MenuAction::LEAVE},         {'R', MenuAction::LEAVE},
+    {0, MenuAction::HELP},    {ESC, MenuAction::LEAVE},        {'R', MenuAction::LEAVE},
     {'r', MenuAction::LEAVE}, {'I', MenuAction::INSTANT_QUIT}, {'i', MenuAction::INSTANT_QUIT},
     {'Q', MenuAction::QUIT},  {'q', MenuAction::QUIT},
 };

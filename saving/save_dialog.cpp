@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/dialog_box.h"
+#include "console/dos_keys.h"
 #include "issue/main_texts.h"
 #include "saving/save_file.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int BLINKING_RED = BLINK_BIT | RED;
 
-constexpr std::uint8_t ESC = 27;
 constexpr std::uint8_t BACKSPACE = 8;
 constexpr std::uint8_t ENTER = 13;
 

@@ -10,12 +10,12 @@
 #include "console/key_source.h"
 #include "console/stream_device.h"
 #include "saving/save_file.h"
+#include "shell/page_one.h"
 #include "terminal/description.h"
 #include "terminal/device.h"
 #include "terminal/keyboard.h"
 #include "terminal/line_speed.h"
 #include "terminal/signals.h"
-#include "shell/page_one.h"
 
 namespace {
 

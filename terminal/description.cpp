@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/dos_keys.h"
+
 namespace {
 
 // Ships with ncurses everywhere and matches what nearly every emulator understands.
@@ -54,15 +56,20 @@ struct KeyCapability {
 const std::vector<KeyCapability>& key_capabilities() {
     static const std::vector<KeyCapability> keys = [] {
         std::vector<KeyCapability> table = {
-            {"kcuu1", scan(72)}, {"kcud1", scan(80)}, {"kcub1", scan(75)}, {"kcuf1", scan(77)},
-            {"khome", scan(71)}, {"kend", scan(79)},  {"kpp", scan(73)},   {"knp", scan(81)},
-            {"kich1", scan(82)}, {"kdch1", scan(83)}, {"ka1", scan(71)},   {"ka3", scan(73)},
-            {"kc1", scan(79)},   {"kc3", scan(81)},   {"kcbt", scan(15)},  {"kent", "\r"},
-            {"kf11", scan(133)}, {"kf12", scan(134)},
+            {"kcuu1", scan(SCAN_UP)},       {"kcud1", scan(SCAN_DOWN)},
+            {"kcub1", scan(SCAN_LEFT)},     {"kcuf1", scan(SCAN_RIGHT)},
+            {"khome", scan(SCAN_HOME)},     {"kend", scan(SCAN_END)},
+            {"kpp", scan(SCAN_PGUP)},       {"knp", scan(SCAN_PGDN)},
+            {"kich1", scan(SCAN_INSERT)},   {"kdch1", scan(SCAN_DELETE)},
+            {"ka1", scan(SCAN_HOME)},       {"ka3", scan(SCAN_PGUP)},
+            {"kc1", scan(SCAN_END)},        {"kc3", scan(SCAN_PGDN)},
+            {"kcbt", scan(SCAN_SHIFT_TAB)}, {"kent", "\r"},
+            {"kf11", scan(SCAN_F11)},       {"kf12", scan(SCAN_F12)},
         };
         static const char* const function_keys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
                                                     "kf6", "kf7", "kf8", "kf9", "kf10"};
-        for (int key = 0; key < 10; ++key) table.push_back({function_keys[key], scan(59 + key)});
+        for (int key = 0; key < 10; ++key)
+            table.push_back({function_keys[key], scan(SCAN_F1 + key)});
         return table;
     }();
     return keys;

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "console/dos_keys.h"
 
 namespace {
 
-constexpr char ESC = '\x1B';
 // Longer parameter lists are no key of any terminal; the rest is swallowed up to the final byte.
 constexpr std::size_t LONGEST_SEQUENCE = 32;
 
@@ -40,22 +40,52 @@ enum PcKey {
 struct ScanCodes {
     std::uint8_t plain, shift, ctrl, alt;
 };
+// F1 to F10 from 0 to 9; F11 and F12 from 0 and 1.
+constexpr ScanCodes function_key(int offset) {
+    const auto at = [offset](std::uint8_t first) {
+        return static_cast<std::uint8_t>(first + offset);
+    };
+    return {at(SCAN_F1), at(SCAN_SHIFT_F1), at(SCAN_CTRL_F1), at(SCAN_ALT_F1)};
+}
+constexpr ScanCodes late_function_key(int offset) {
+    const auto at = [offset](std::uint8_t first) {
+        return static_cast<std::uint8_t>(first + offset);
+    };
+    return {at(SCAN_F11), at(SCAN_SHIFT_F11), at(SCAN_CTRL_F11), at(SCAN_ALT_F11)};
+}
+// Their codes with Ctrl and Alt follow no order.
+constexpr ScanCodes grey_key(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
+    return {plain, plain, ctrl, alt};
+}
 constexpr std::array<ScanCodes, 22> SCAN_CODES = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155},   {77, 77, 116, 157},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
+    function_key(0),
+    function_key(1),
+    function_key(2),
+    function_key(3),
+    function_key(4),
+    function_key(5),
+    function_key(6),
+    function_key(7),
+    function_key(8),
+    function_key(9),
+    late_function_key(0),
+    late_function_key(1),
+    grey_key(SCAN_UP, 141, 152),
+    grey_key(SCAN_DOWN, 145, 160),
+    grey_key(SCAN_LEFT, 115, 155),
+    grey_key(SCAN_RIGHT, 116, 157),
+    grey_key(SCAN_HOME, 119, 151),
+    grey_key(SCAN_END, 117, 159),
+    grey_key(SCAN_PGUP, 132, 153),
+    grey_key(SCAN_PGDN, 118, 161),
+    grey_key(SCAN_INSERT, 146, 162),
+    grey_key(SCAN_DELETE, 147, 163),
 }};
 
 // The scan codes of Alt with the letters A to Z, as the PC keyboard's rows lay them out.
 constexpr std::array<std::uint8_t, 26> ALT_LETTERS = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                                       36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                       31, 20, 22, 47, 17, 45, 21, 44};
-constexpr std::uint8_t ALT_ONE = 120;  // Alt-1 to Alt-9, then Alt-0, Alt-minus, Alt-equals
-constexpr std::uint8_t SHIFT_TAB = 15;
-constexpr std::uint8_t CTRL_AT = 3;
 
 // xterm's modifier parameter is 1 plus these bits.
 constexpr int SHIFT = 1, ALT = 2, CTRL = 4, META = 8;
@@ -76,10 +106,11 @@ std::string pc_key(PcKey key, int modifier_parameter) {
 std::string alt_key(char byte) {
     if (byte >= 'a' && byte <= 'z') return scan(ALT_LETTERS[byte - 'a']);
     if (byte >= 'A' && byte <= 'Z') return scan(ALT_LETTERS[byte - 'A']);
-    if (byte >= '1' && byte <= '9') return scan(static_cast<std::uint8_t>(ALT_ONE + (byte - '1')));
-    if (byte == '0') return scan(ALT_ONE + 9);
-    if (byte == '-') return scan(ALT_ONE + 10);
-    if (byte == '=') return scan(ALT_ONE + 11);
+    if (byte >= '1' && byte <= '9')
+        return scan(static_cast<std::uint8_t>(SCAN_ALT_1 + (byte - '1')));
+    if (byte == '0') return scan(SCAN_ALT_1 + 9);
+    if (byte == '-') return scan(SCAN_ALT_1 + 10);
+    if (byte == '=') return scan(SCAN_ALT_1 + 11);
     return "";  // Alt with punctuation gave nothing to DOS programs
 }
 
@@ -175,7 +206,7 @@ std::string csi_key(std::string_view parameter_text, char final_byte) {
     case 'b': return pc_key(DOWN, 1 + SHIFT);
     case 'c': return pc_key(RIGHT, 1 + SHIFT);
     case 'd': return pc_key(LEFT, 1 + SHIFT);
-    case 'Z': return scan(SHIFT_TAB);
+    case 'Z': return scan(SCAN_SHIFT_TAB);
     default: return lettered_key(final_byte, second);
     }
 }
@@ -249,7 +280,7 @@ DecodedKey plain_byte(std::string_view bytes, bool utf8) {
         return complete(1,
                         glyph && *glyph >= 0x80 ? std::string(1, static_cast<char>(*glyph)) : "");
     }
-    if (byte == 0) return complete(1, scan(CTRL_AT));
+    if (byte == 0) return complete(1, scan(SCAN_CTRL_AT));
     if (byte == '\n') return complete(1, "\r");
     if (byte == 0x7F) return complete(1, "\b");
     return complete(1, std::string(1, static_cast<char>(byte)));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/dos_keys.h"
 #include "help/help_popup.h"
 #include "issue/main_texts.h"
 #include "tests/test_console.h"

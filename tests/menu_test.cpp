@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/dos_keys.h"
 #include "content/00_main.h"
 #include "content/12_closing.h"
 #include "help/help_popup.h"

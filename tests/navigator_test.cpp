@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/dos_keys.h"
 #include "help/help_popup.h"
 #include "reading/page_navigator.h"
 #include "tests/test_console.h"

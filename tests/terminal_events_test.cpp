@@ -328,8 +328,8 @@ TEST(TerminalKeys, AnEscTypedTogetherWithAKeyIsDroppedWithTheKeysTypedAhead) {
         const char* bytes;
         const char* shows;  // what the first key brings
     };
-    for (const Together together : {Together{"64 1b", "Setup"},             // d ESC
-                                    Together{"1b 5b 36 7e 1b", "Setup"},    // PgDn ESC
+    for (const Together together : {Together{"64 1b", "Setup"},                   // d ESC
+                                    Together{"1b 5b 36 7e 1b", "Setup"},          // PgDn ESC
                                     Together{"1b 1b", SOFTWARE_REVIEWS_MENU}}) {  // ESC ESC
         TmuxSession tmux(LINKPAPER_BINARY " /0x");
         past_the_title_screens(tmux);
