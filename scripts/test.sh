@@ -5,7 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 for preset in release sanitize; do
-    cmake --preset "$preset"
+    # Every test tool required: no test may be left out here.
+    cmake --preset "$preset" -DLINKPAPER_REQUIRE_TEST_TOOLS=ON
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
