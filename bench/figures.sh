@@ -1,6 +1,8 @@
 #!/bin/sh
 # Prints the reader's performance figures for this machine, each with its target and the peer
 # it is measured against, and says which fall short. Medians of paired runs; a few minutes.
+# Exits 1 when a figure falls short of its target; a figure it cannot take is named at the end
+# with what it lacks.
 #   bench/figures.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -16,6 +18,8 @@ runs=21
 
 verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "meets" : "FALLS SHORT of" }'; }
 
+# Everything is shown as it comes and kept for the summary; "complete" tells that no step failed.
+{
 $build/tests/tour_keys > "$work/tour.keys"
 "$reader" /0 < "$work/tour.keys" > "$work/tour.out"
 
@@ -48,3 +52,15 @@ strip -o "$work/linkpaper.stripped" "$reader"
 content=$(cat "$work"/screens/* | wc -c)
 total=$(wc -c < "$work/linkpaper.stripped")
 echo "   stripped: $total bytes; the issue's screens' own bytes: $content ($(awk -v a="$content" -v b="$total" 'BEGIN { printf "%.0f", 100 * a / b }') %)"
+touch "$work/complete"
+} 2>&1 | tee "$work/figures.txt"
+[ -e "$work/complete" ] || exit 1
+if grep -q "not counted" "$work/figures.txt"; then
+    echo "== Not taken"
+    grep "not counted" "$work/figures.txt"
+fi
+short=$(grep -c "FALLS SHORT" "$work/figures.txt" || true)
+if [ "$short" -gt 0 ]; then
+    echo "== $short figure(s) fall short of their targets"
+    exit 1
+fi
