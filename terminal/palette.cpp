@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr std::array<std::uint32_t, 16> VGA_PALETTE = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 constexpr std::array<int, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
 std::uint32_t xterm_rgb(int colour) {
@@ -42,8 +37,6 @@ int nearest_xterm256(std::uint32_t rgb) {
     }
     return best;
 }
-
-std::uint32_t vga_rgb(int pc_colour) { return VGA_PALETTE[pc_colour & 15]; }
 
 int terminal_colour(int pc_colour, ColourDepth depth) {
     switch (depth) {

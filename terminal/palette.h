@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "console/palette.h"
+
 enum class ColourDepth { EIGHT, SIXTEEN, XTERM_256, TRUECOLOR };
 
 // The terminal colour number for PC colour 0-15 (0 black, 1 blue, ... 6 brown, 8 dark grey ...).
@@ -11,9 +13,6 @@ enum class ColourDepth { EIGHT, SIXTEEN, XTERM_256, TRUECOLOR };
 // with 8, colours 0-7 (bright shown as bold by the caller). With 24-bit colour the caller
 // sends vga_rgb instead.
 int terminal_colour(int pc_colour, ColourDepth depth);
-
-// The VGA text-mode palette: 0xRRGGBB of PC colour 0-15.
-std::uint32_t vga_rgb(int pc_colour);
 
 // The xterm colour from 16 to 255 nearest to a 0xRRGGBB colour.
 int nearest_xterm256(std::uint32_t rgb);
