@@ -6,29 +6,29 @@
 #include "saving/save_file.h"
 #include "shell/page_one.h"
 #include "web/device.h"
+#include "web/page_keys.h"
 
 namespace {
 
-WebDevice* page_device = nullptr;
+PageKeys page_keys;
+WebDevice page_device(page_keys);
 
 }  // namespace
 
 // Called by the page.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE int linkpaper_key(const char* name, int modifiers) {
-    return page_device != nullptr && page_device->take_key(name, modifiers) ? 1 : 0;
+    return page_keys.take_event(name, modifiers) ? 1 : 0;
 }
-EMSCRIPTEN_KEEPALIVE int linkpaper_blink() { return page_device != nullptr ? page_device->blink() : 0; }
+EMSCRIPTEN_KEEPALIVE int linkpaper_blink() { return page_device.blink(); }
 }
 
 int main(int argc, char** argv) {
-    WebDevice device;
-    page_device = &device;
     for (;;) {
-        Console console(device);
+        Console console(page_device);
         const ConsoleScope scope(console);
         run_linkpaper(argc, argv);
         save_file.close();
-        device.wait_after_end(console.screen);
+        page_device.wait_after_end(console.screen);
     }
 }

@@ -95,6 +95,10 @@ var linkpaper = (() => {
     nextKeyEvent() {
       return new Promise((resolve) => { wakeReader = resolve; });
     },
+    // Whether the reader waits for a key now.
+    waiting() {
+      return wakeReader !== null;
+    },
     showEnded(ended) {
       endedLine.textContent = ended
         ? 'LinkPaper Magazine has ended. Press a key, or reload the page, to start it again.'
