@@ -3,17 +3,18 @@
 # every such tool required instead, so that the test command never passes with a test left out
 # unnoticed. A group of tests declares what it needs and is added only when all of it is found:
 #
-#   find_test_tools(HAVE_BROWSER "the browser tests" PROGRAMS chromium|chromium-browser)
+#   find_test_tools(HAVE_BROWSER "the browser tests" PROGRAMS chromium|chromium-browser FILES x.psf)
 #   if(HAVE_BROWSER)
 #     ... add the tests; TEST_TOOL_chromium holds the program's path ...
 #   endif()
 #
 # PROGRAMS lists programs on PATH (alternatives joined by |, the variable named after the first);
-# PKG a pkg-config module, whose imported target is PkgConfig::TEST_PKG_<module>.
+# PKG a pkg-config module, whose imported target is PkgConfig::TEST_PKG_<module>; FILES files that
+# must be there.
 find_package(PkgConfig REQUIRED)
 
 function(find_test_tools result tests)
-  cmake_parse_arguments(PARSE_ARGV 2 need "" "PKG" "PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 2 need "" "PKG" "PROGRAMS;FILES")
   set(missing)
   foreach(alternatives IN LISTS need_PROGRAMS)
     string(REPLACE "|" ";" names "${alternatives}")
@@ -21,6 +22,11 @@ function(find_test_tools result tests)
     find_program(TEST_TOOL_${first} NAMES ${names})
     if(NOT TEST_TOOL_${first})
       list(APPEND missing ${alternatives})
+    endif()
+  endforeach()
+  foreach(file IN LISTS need_FILES)
+    if(NOT EXISTS ${file})
+      list(APPEND missing ${file})
     endif()
   endforeach()
   if(need_PKG)

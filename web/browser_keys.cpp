@@ -3,35 +3,39 @@
 #include <cstdint>
 
 #include "console/cp437.h"
+#include "console/dos_keys.h"
 
 namespace {
 
-// A key that is 0 and a scan code, or one byte.
+// A key that is one byte, or 0 and a scan code.
 struct NamedKey {
     std::string_view name;
-    std::uint8_t scan_code;  // 0: the key is `byte` alone
-    std::uint8_t byte;
+    std::uint8_t byte;       // 0: an extended key
+    std::uint8_t scan_code;  // its scan code
 };
 
 // The event names of the keys with no character of their own that the reader answers. Shift
 // leaves them as they are, as it did on the PC's grey keys.
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Enter", 0, '\r'},           {"Backspace", 0, '\b'},        {"Escape", 0, '\x1B'},
-    {"F1", 59, 0},         {"F2", 60, 0},          {"Home", 71, 0},
-    {"ArrowUp", 72, 0},    {"PageUp", 73, 0},      {"ArrowLeft", 75, 0},
-    {"ArrowRight", 77, 0}, {"End", 79, 0},         {"ArrowDown", 80, 0},
-    {"PageDown", 81, 0},   {"Insert", 82, 0},      {"Delete", 83, 0},
+    {"Enter", '\r', 0},          {"Backspace", '\b', 0},
+    {"Escape", ESC, 0},          {"F1", 0, SCAN_F1},
+    {"F2", 0, SCAN_F2},          {"Home", 0, SCAN_HOME},
+    {"ArrowUp", 0, SCAN_UP},     {"PageUp", 0, SCAN_PGUP},
+    {"ArrowLeft", 0, SCAN_LEFT}, {"ArrowRight", 0, SCAN_RIGHT},
+    {"End", 0, SCAN_END},        {"ArrowDown", 0, SCAN_DOWN},
+    {"PageDown", 0, SCAN_PGDN},  {"Insert", 0, SCAN_INSERT},
+    {"Delete", 0, SCAN_DELETE},
 };
 
 }  // namespace
 
 std::string dos_key_of(std::string_view key, int modifiers) {
-    const bool shortcut = (modifiers & (KEY_CTRL | KEY_ALT | KEY_META)) != 0 &&
-                          (modifiers & KEY_ALT_GRAPH) == 0;
+    const bool shortcut =
+        (modifiers & (KEY_CTRL | KEY_ALT | KEY_META)) != 0 && (modifiers & KEY_ALT_GRAPH) == 0;
     if (shortcut) return "";
     for (const NamedKey& named : NAMED_KEYS) {
         if (named.name != key) continue;
-        if (named.scan_code == 0) return std::string(1, static_cast<char>(named.byte));
+        if (named.byte != 0) return std::string(1, static_cast<char>(named.byte));
         return std::string{'\0', static_cast<char>(named.scan_code)};
     }
     // A typed character: its code page 437 byte, if the PC had one.

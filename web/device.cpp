@@ -42,9 +42,8 @@ int WebDevice::blink() {
                                                     : 0;
     if (period == 0) return 0;
     const long next_change = (frame / period + 1) * period;
-    return static_cast<int>(
-        std::ceil(static_cast<double>(next_change) * 1000.0 / VGA_FRAMES_PER_SECOND -
-                  emscripten_get_now()));
+    return static_cast<int>(std::ceil(
+        static_cast<double>(next_change) * 1000.0 / VGA_FRAMES_PER_SECOND - emscripten_get_now()));
 }
 
 void WebDevice::wait_after_end(const TextScreen& screen) {

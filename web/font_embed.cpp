@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
                               (byte == 0 || table[static_cast<std::size_t>(byte)].contains(
                                                 cp437::TO_UNICODE[static_cast<std::size_t>(byte)]));
         if (!in_order || blank(glyph) != drawn_blank(byte))
-            return fail("glyph " + hex(static_cast<unsigned>(byte)) + " of code page 437 is missing");
+            return fail("glyph " + hex(static_cast<unsigned>(byte)) +
+                        " of code page 437 is missing");
     }
     std::ofstream out(argv[2], std::ios::binary);
     out << "// Made by font_embed from " << argv[1] << "; do not edit.\n"

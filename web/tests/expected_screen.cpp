@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     } else if (first == "--articles") {
         for (const Section& section : issue_sections()) {
             if (section.article == nullptr)
-                print_articles(section, std::string(1, static_cast<char>(section.section_key - 'A' + 'a')));
+                print_articles(section,
+                               std::string(1, static_cast<char>(section.section_key - 'A' + 'a')));
         }
     } else {
         run_with_keys(argc, argv);

@@ -18,19 +18,21 @@ std::uint32_t pixel(const Picture& picture, int x, int y) {
 }
 
 // The nine pixels of scan line `line` of the cell at `row`, `column`, as 1 for the foreground.
-unsigned cell_line(const Picture& picture, int row, int column, int line, std::uint32_t foreground) {
+unsigned cell_line(const Picture& picture, int row, int column, int line,
+                   std::uint32_t foreground) {
     unsigned bits = 0;
     for (int x = 0; x < CELL_WIDTH; ++x)
-        bits = bits << 1 | (pixel(picture, (column - 1) * CELL_WIDTH + x, (row - 1) * CELL_HEIGHT + line) == foreground);
+        bits = bits << 1 | (pixel(picture, (column - 1) * CELL_WIDTH + x,
+                                  (row - 1) * CELL_HEIGHT + line) == foreground);
     return bits;
 }
 
 TEST(WebPicture, EachCellIsItsGlyphInItsColoursWithTheLineDrawingCarriedIntoTheNinthColumn) {
     TextScreen screen;
-    screen.at(1, 1) = {'A', 0x1E};       // yellow on blue
-    screen.at(25, 80) = {0xC4, 0x4F};    // a line, white on red, in the last cell
-    screen.at(12, 40) = {0xB3, 0x07};    // a vertical line of 0xB0-0xBF: not carried
-    screen.at(12, 41) = {0xDB, 0x70};    // the full block, black on light grey: carried
+    screen.at(1, 1) = {'A', 0x1E};     // yellow on blue
+    screen.at(25, 80) = {0xC4, 0x4F};  // a line, white on red, in the last cell
+    screen.at(12, 40) = {0xB3, 0x07};  // a vertical line of 0xB0-0xBF: not carried
+    screen.at(12, 41) = {0xDB, 0x70};  // the full block, black on light grey: carried
     Picture picture;
     picture.draw(screen, false, {});
     for (int line = 0; line < CELL_HEIGHT; ++line) {
@@ -56,12 +58,15 @@ TEST(WebPicture, BlinkingCellsAndTheCursorShowAsThePhaseSays) {
     Picture shown, hidden;
     shown.draw(screen, true, {true, true});
     hidden.draw(screen, true, {false, false});
-    const auto x_line = [](const Picture& p, int line) { return cell_line(p, 3, 5, line, vga_rgb(4)); };
+    const auto x_line = [](const Picture& p, int line) {
+        return cell_line(p, 3, 5, line, vga_rgb(4));
+    };
     unsigned ink = 0;
     for (int line = 0; line < CELL_HEIGHT; ++line) {
         ink |= x_line(shown, line);
         EXPECT_EQ(x_line(hidden, line), 0u);
-        EXPECT_EQ(cell_line(shown, 3, 6, line, vga_rgb(4)), cell_line(hidden, 3, 6, line, vga_rgb(4)));
+        EXPECT_EQ(cell_line(shown, 3, 6, line, vga_rgb(4)),
+                  cell_line(hidden, 3, 6, line, vga_rgb(4)));
         const bool cursor_line = line == 13 || line == 14;
         EXPECT_EQ(cell_line(shown, 10, 20, line, vga_rgb(14)), cursor_line ? 0x1FFu : 0u) << line;
         EXPECT_EQ(cell_line(hidden, 10, 20, line, vga_rgb(14)), 0u) << line;
@@ -106,13 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F2", 0, ext(60)}, KeyCase{"PageUp", 0, ext(73)},
                       KeyCase{"PageDown", KEY_SHIFT, ext(81)}, KeyCase{"Home", 0, ext(71)},
                       KeyCase{"End", 0, ext(79)}, KeyCase{"ArrowLeft", 0, ext(75)},
-                      KeyCase{"é", 0, "\x82"}, KeyCase{"@", KEY_CTRL | KEY_ALT | KEY_ALT_GRAPH, "@"},
+                      KeyCase{"é", 0, "\x82"},
+                      KeyCase{"@", KEY_CTRL | KEY_ALT | KEY_ALT_GRAPH, "@"},
                       // The browser's own: shortcuts, other function keys, what the PC lacks.
                       KeyCase{"r", KEY_CTRL, ""}, KeyCase{"PageDown", KEY_CTRL, ""},
-                      KeyCase{"d", KEY_ALT, ""}, KeyCase{"c", KEY_META, ""},
-                      KeyCase{"F5", 0, ""}, KeyCase{"F12", 0, ""}, KeyCase{"Tab", 0, ""},
-                      KeyCase{"Shift", KEY_SHIFT, ""}, KeyCase{"€", 0, ""},
-                      KeyCase{"Unidentified", 0, ""}, KeyCase{"ab", 0, ""}),
+                      KeyCase{"d", KEY_ALT, ""}, KeyCase{"c", KEY_META, ""}, KeyCase{"F5", 0, ""},
+                      KeyCase{"F12", 0, ""}, KeyCase{"Tab", 0, ""}, KeyCase{"Shift", KEY_SHIFT, ""},
+                      KeyCase{"€", 0, ""}, KeyCase{"Unidentified", 0, ""}, KeyCase{"ab", 0, ""}),
     [](const auto& param) { return "case" + std::to_string(param.index); });
 
 }  // namespace
