@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -97,54 +98,80 @@ TEST(Companion, CommandLinesFollowTheUsualHabits) {
     }
 }
 
+// Each file's faults, "file:line:column: message", come in the order of their places.
+void expect_in_file_order(const std::string& faults) {
+    std::istringstream lines(faults);
+    std::string previous_file;
+    std::pair<int, int> previous{0, 0};
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+        const std::pair<int, int> at{std::atoi(line.c_str() + first + 1),
+                                     std::atoi(line.c_str() + second + 1)};
+        if (line.substr(0, first) == previous_file) {
+            EXPECT_LE(previous, at) << line;
+        }
+        previous_file = line.substr(0, first);
+        previous = at;
+    }
+}
+
 // Every fault the build's own step reports for a unit, --check reports with the same message,
 // file, line and column, in file order: the style sheet's roster and banned words, the format
-// rules, code page 437, the file's name and the numbering of the pages.
+// rules, code page 437, the file's name and the numbering of the pages. A unit's folder beside
+// a STYLE.md is held to that sheet, as the build holds the issue's units to
+// issue/content/STYLE.md; any other file to the issue's sheet.
 TEST(Companion, CheckReportsWhatTheBuildReportsInFileOrder) {
     const struct {
         const char* what;
-        bool faulty;
+        bool faulty;         // under the issue's sheet
+        bool faulty_beside;  // under the fixture's sheet beside the unit's folder
         std::vector<std::pair<std::string, std::string>> files;  // name, text; in the build's order
     } units[] = {
         {"a credit off the roster",
          true,
+         true,
          {{"a.screen", "\x1B[2J\x1B[0mby Nemo Unlisted, somewhere\n"}}},
+        {"a credit only the fixture's roster has",
+         true,
+         false,
+         {{"a.screen", "\x1B[2J\x1B[0mby Ada Listed, somewhere\n"}}},
         {"banned words and format faults on one line",
+         true,
          true,
          {{"a.screen", "\x1B[2J\x1B[4mThe centre, in grey \xE2\x80\x9Cquoted\xE2\x80\x9D\n"}}},
         {"a page missing and a name with no role",
          true,
+         true,
          {{"Bad-Name.screen", GOOD}, {"a_01.screen", GOOD}, {"a_03.screen", GOOD}}},
-        {"a clean unit", false, {{"menu.screen", GOOD}, {"1.screen", GOOD}, {"2.screen", GOOD}}},
+        {"a clean unit",
+         false,
+         false,
+         {{"menu.screen", GOOD}, {"1.screen", GOOD}, {"2.screen", GOOD}}},
     };
     for (const auto& unit : units) {
-        SCOPED_TRACE(unit.what);
-        TempDir dir;
-        std::string names;
-        for (const auto& [name, text] : unit.files) {
-            write(dir.file(name), text);
-            names += " " + name;
-        }
-        const Outcome build =
-            run(dir, std::string(SCREEN_EMBED " --style '" SOURCE_DIR
-                                              "/issue/content/STYLE.md' 99_unit x.cpp x.h") +
-                         names);
-        const Outcome check = run(dir, std::string(LINKPAPER_SCREEN " --check") + names);
-        EXPECT_EQ(check.err, build.err);
-        EXPECT_EQ(check.status, build.status);
-        EXPECT_EQ(build.err.empty(), !unit.faulty) << build.err;
-        std::istringstream lines(check.err);
-        std::string previous_file;
-        std::pair<int, int> previous{0, 0};
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t first = line.find(':'), second = line.find(':', first + 1);
-            const std::pair<int, int> at{std::atoi(line.c_str() + first + 1),
-                                         std::atoi(line.c_str() + second + 1)};
-            if (line.substr(0, first) == previous_file) {
-                EXPECT_LE(previous, at) << line;
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(std::string(unit.what) + (beside ? ", beside a sheet" : ""));
+            TempDir dir;
+            std::string sheet = SOURCE_DIR "/issue/content/STYLE.md";
+            std::string folder = dir.path.string();
+            if (beside) {
+                folder = dir.file("content/99_unit");
+                std::filesystem::create_directories(folder);
+                sheet = dir.file("content/STYLE.md");
+                write(sheet, read_file(SOURCE_DIR "/tests/fixtures/off_style/STYLE.md"));
             }
-            previous_file = line.substr(0, first);
-            previous = at;
+            std::string names;
+            for (const auto& [name, text] : unit.files) {
+                write(folder + "/" + name, text);
+                names += " '" + folder + "/" + name + "'";
+            }
+            const Outcome build =
+                run(dir, SCREEN_EMBED " --style '" + sheet + "' 99_unit x.cpp x.h" + names);
+            const Outcome check = run(dir, LINKPAPER_SCREEN " --check" + names);
+            EXPECT_EQ(check.err, build.err);
+            EXPECT_EQ(check.status, build.status);
+            EXPECT_EQ(build.err.empty(), !(beside ? unit.faulty_beside : unit.faulty)) << build.err;
+            expect_in_file_order(check.err);
         }
     }
 }

@@ -121,8 +121,16 @@ TEST(AnsExport, RawKeepsTheScreensOwnBytes) {
     const std::string command =
         std::string(LINKPAPER_SCREEN) + " --raw --export '" + dir.file("raw") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(read_file(dir.file("raw/080_gallery_a.ans")), catalogue_screen("gallery_a").screen);
-    EXPECT_EQ(read_file(dir.file("raw/001_title_logo.ans")), catalogue_screen("title_logo").screen);
+    // Numbered by the catalogue's order, whatever screens come before.
+    const std::vector<CatalogueScreen> catalogue = catalogue_screens();
+    for (std::size_t at = 0; at < catalogue.size(); ++at) {
+        const std::string& name = catalogue[at].name;
+        if (name != "title_logo" && name != "gallery_a") continue;
+        char number[24];
+        std::snprintf(number, sizeof number, "%03zu_", at + 1);
+        EXPECT_EQ(read_file(dir.file("raw/" + (number + name) + ".ans")), catalogue[at].screen)
+            << name;
+    }
 }
 
 // --ans of one source file: the catalogue's name for a screen of the issue, the cells as shown.

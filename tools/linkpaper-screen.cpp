@@ -44,18 +44,28 @@ namespace fs = std::filesystem;
 // lists every one.
 constexpr std::size_t FAULTS_SHOWN = 10;
 
-const HouseStyle& issue_style() {
-    static const HouseStyle style = read_house_style(ISSUE_STYLE_SHEET);
-    return style;
+std::optional<std::string> read_whole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return std::nullopt;
+    return text.str();
+}
+
+// The sheet the build applies to a screen of the issue is the STYLE.md beside its unit's
+// folder, read afresh so that an edit to it counts at once; any other file is held to the
+// issue's sheet as it was built in.
+HouseStyle style_for(const fs::path& file) {
+    const fs::path beside = fs::absolute(file).parent_path().parent_path() / "STYLE.md";
+    const std::optional<std::string> sheet = read_whole(beside);
+    return read_house_style(sheet ? *sheet : ISSUE_STYLE_SHEET);
 }
 
 // The file as the build checks it in its folder, whose screens before it in file-name order
 // number the pages; none when it cannot be read.
 std::optional<CheckedScreen> checked_file(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    const std::optional<std::string> text = read_whole(file);
+    if (!text) {
         std::cerr << file << ": cannot be read\n";
         return std::nullopt;
     }
@@ -69,10 +79,11 @@ std::optional<CheckedScreen> checked_file(const std::string& file) {
             before.push_back(other);
     }
     std::sort(before.begin(), before.end());
-    ScreenUnit unit(&issue_style());
+    const HouseStyle style = style_for(path);
+    ScreenUnit unit(&style);
     std::string identifier;
     for (const fs::path& other : before) unit.add_name(other.stem().string(), identifier);
-    return unit.add(path.stem().string(), text.str());
+    return unit.add(path.stem().string(), *text);
 }
 
 // Reports the faults: every one, or the first few and a count of the rest.
