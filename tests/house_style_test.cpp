@@ -25,6 +25,7 @@ const char* const SHEET =
     "```numbers\n"
     "804-555-0187 | The Exchange | everywhere\n"
     "555-0122 | a dead line, printed without its area code | W A\n"
+    "804-555-0129 | Fall Line Junction, Glen Allen, VA (hub) | F E\n"
     "```\n"
     "```banned\n"
     "colour -> color\n"
@@ -42,7 +43,13 @@ TEST(HouseStyle, ReadsTheRosterWithRolesAndTheBannedFormsOnly) {
     EXPECT_EQ(style().roster.at("Gil Ransome"), "Reviews Editor");
     EXPECT_EQ(style().roster.count("Not Aname"), 0u);
     EXPECT_EQ(style().banned, (std::vector<std::string>{"colour", "web site", "v.34"}));
-    EXPECT_EQ(style().numbers, (std::vector<std::string>{"804-555-0187", "555-0122"}));
+    EXPECT_EQ(style().numbers,
+              (std::vector<std::string>{"804-555-0187", "555-0122", "804-555-0129"}));
+    // What a line end must not cut: names of more than one word, and a board's name and town.
+    EXPECT_EQ(style().unbroken,
+              (std::vector<std::string>{"Marla Quince", "Gil Ransome", "Lachlan Voss",
+                                        "Calvin Ostrander", "Opal Tanaka-Crisp", "Lorna P.",
+                                        "Fall Line Junction", "Glen Allen"}));
 }
 
 struct StyleCase {
@@ -115,10 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
             "numbers_on_the_sheet_in_every_form",
             CLEAR +
                 "(804) 555-0187, 804-555-0187, (804)555-0187, 1-804-555-0187\n(804)\n555-0187 and 555-0122",
-            {}},
+            {"2:1 \"(804)"}},
         StyleCase{"numbers_off_the_sheet",
                   CLEAR + "call (804) 555-0188 or 703-555-0187\nor 555-0199; not 555-01870",
                   {"1:10 804-555-0188", "1:28 703-555-0187", "2:4 555-0199"}},
+        // A line end never cuts a name, a board, a town, a number or a time; a cursor move
+        // to the next line is the page's layout, not a line end.
+        StyleCase{"name_number_and_time_cut_by_a_line_end",
+                  CLEAR + "to Marla\nQuince at (804)\n555-0187 by 2:00\na.m. sharp",
+                  {"1:8 \"Marla", "2:11 \"(804)", "3:13 \"2:00"}},
+        StyleCase{"board_and_town_cut_by_a_line_end",
+                  CLEAR + "call Fall Line\nJunction in Glen\nAllen, at 1-800-\n555-0187",
+                  {"1:10 \"Fall", "2:13 \"Glen", "3:11 \"1-800-"}},
+        StyleCase{"whole_on_their_lines",
+                  CLEAR + "Marla Quince\nof Fall Line Junction, (804) 555-0187,\nat 2:00 a.m.\n"
+                          "Marla\x1B[2;1HQuince and Glen\x1B[5CAllen",
+                  {}},
         StyleCase{"masthead_lines",
                   CLEAR +
                       "\x1B[20C\x1B[1;37mMarla Quince \x1B[0;36m..... Editor in Chief\n"

@@ -15,7 +15,8 @@
 namespace {
 
 // Blanks, line ends, lone CRs, control-byte pictures and the box-drawing, shade and block
-// characters and the two bullets stand between words; letters, digits, punctuation and the accented letters do not.
+// characters and the two bullets stand between words; letters, digits, punctuation and the accented
+// letters do not.
 bool separates(char byte) {
     const auto c = static_cast<unsigned char>(byte);
     return c <= ' ' || c == 0x7F || (c >= 0xB0 && c <= 0xDF) || c == 0xF9 || c == 0xFA || c >= 0xFE;
@@ -129,7 +130,8 @@ TEST(SavedWords, FusedAndCutWordsAreFoundAndSeparatedOnesPass) {
         {"\x1B[2JHello\n\x1B[2;1H" + rule, 0},
     };
     for (const auto& test : cases) {
-        const auto faults = unshown_words({{"case_01", test.page.c_str(), ScreenRole::ARTICLE_PAGE}});
+        const auto faults =
+            unshown_words({{"case_01", test.page.c_str(), ScreenRole::ARTICLE_PAGE}});
         EXPECT_EQ(faults.size(), test.faulty) << test.page;
     }
 }

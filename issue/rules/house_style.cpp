@@ -302,6 +302,68 @@ void check_credits(const Segment& segment, const HouseStyle& style,
     }
 }
 
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// "(804)" or "804-", the area code of a number whose other digits follow.
+bool ends_with_area_code(std::string_view text) {
+    if (ends_with(text, ")") && text.size() >= 5) {
+        return text[text.size() - 5] == '(' && is_digits(text.substr(text.size() - 4, 3));
+    }
+    return ends_with(text, "-") && text.size() >= 4 && is_digits(text.substr(text.size() - 4, 3));
+}
+
+// "2:00", the hour of a time whose "a.m." or "p.m." follows.
+bool ends_with_hour(std::string_view text) {
+    return text.size() >= 4 && text[text.size() - 3] == ':' &&
+           is_digits(text.substr(text.size() - 2)) &&
+           std::isdigit(static_cast<unsigned char>(text[text.size() - 4]));
+}
+
+// A line that ends in the middle of a name, a board, a town, a number or a time, and the next
+// line that finishes it: "Marla" / "Quince", "(804)" / "555-0187", "2:00" / "a.m.".
+void check_line_end(const Segment& before, const Segment& after, const HouseStyle& style,
+                    std::vector<SourceFault>& faults) {
+    if (before.text.empty() || after.text.empty() ||
+        after.positions.front().line != before.positions.back().line + 1) {
+        return;
+    }
+    const std::string left = before.text.substr(0, before.text.find_last_not_of(' ') + 1);
+    const std::string right =
+        after.text.substr(std::min(after.text.find_first_not_of(' '), after.text.size()));
+    if (left.empty() || right.empty()) return;
+    const std::size_t last_word = left.find_last_of(' ') + 1;
+    auto fault = [&](std::size_t at, const std::string& what) {
+        const Position where = before.positions[at];
+        faults.push_back({where.line, where.column, "\"" + what + "\" is broken across two lines"});
+    };
+    const std::string joined = left + " " + right;
+    for (const std::string& phrase : style.unbroken) {
+        const std::size_t from = left.size() > phrase.size() ? left.size() - phrase.size() : 0;
+        for (std::size_t at = joined.find(phrase, from);
+             at != std::string::npos && at < left.size(); at = joined.find(phrase, at + 1)) {
+            const std::size_t end = at + phrase.size();
+            const bool whole = (at == 0 || !is_word_char(joined[at - 1])) &&
+                               (end == joined.size() || !is_word_char(joined[end]));
+            if (whole && end > left.size() + 1) fault(at, phrase);
+        }
+    }
+    const std::string word = left.substr(last_word);
+    const std::string next = right.substr(0, right.find(' '));
+    if (ends_with_area_code(word) && next.starts_with("555-"))
+        fault(last_word, word + " " + next.substr(0, 8));
+    if (ends_with_hour(word) && (next.starts_with("a.m.") || next.starts_with("p.m.")))
+        fault(last_word, word + " " + next.substr(0, 4));
+}
+
+void add_unbroken(HouseStyle& style, const std::string& phrase) {
+    if (phrase.find(' ') != std::string::npos &&
+        std::find(style.unbroken.begin(), style.unbroken.end(), phrase) == style.unbroken.end()) {
+        style.unbroken.push_back(phrase);
+    }
+}
+
 }  // namespace
 
 HouseStyle read_house_style(std::string_view style_sheet) {
@@ -311,10 +373,21 @@ HouseStyle read_house_style(std::string_view style_sheet) {
         const std::size_t second = bar == std::string_view::npos ? bar : line.find('|', bar + 1);
         const std::string role =
             bar == std::string_view::npos ? "" : trimmed(line.substr(bar + 1, second - bar - 1));
-        style.roster[trimmed(line.substr(0, bar))] = role;
+        const std::string name = trimmed(line.substr(0, bar));
+        style.roster[name] = role;
+        add_unbroken(style, name);
     }
     for (std::string_view line : block_lines(style_sheet, "numbers")) {
-        style.numbers.push_back(trimmed(line.substr(0, line.find('|'))));
+        const std::size_t bar = line.find('|');
+        style.numbers.push_back(trimmed(line.substr(0, bar)));
+        // A board's line, "Board, Town, ST (note) | where", gives the board and the town; the
+        // other numbers are described in words.
+        const std::string_view whose = line.substr(bar + 1, line.find('|', bar + 1) - bar - 1);
+        const std::size_t board_end = whose.find(',');
+        const std::size_t town_end = whose.find(',', board_end + 1);
+        if (town_end == std::string_view::npos) continue;
+        add_unbroken(style, trimmed(whose.substr(0, board_end)));
+        add_unbroken(style, trimmed(whose.substr(board_end + 1, town_end - board_end - 1)));
     }
     for (std::string_view line : block_lines(style_sheet, "banned")) {
         style.banned.push_back(lower(trimmed(line.substr(0, line.find("->")))));
@@ -324,10 +397,12 @@ HouseStyle read_house_style(std::string_view style_sheet) {
 
 std::vector<SourceFault> check_house_style(std::string_view utf8, const HouseStyle& style) {
     std::vector<SourceFault> faults;
-    for (const Segment& segment : drawn_segments(utf8)) {
-        check_banned(segment, style, faults);
-        check_credits(segment, style, faults);
-        check_numbers(segment, style, faults);
+    const std::vector<Segment> segments = drawn_segments(utf8);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        check_banned(segments[i], style, faults);
+        check_credits(segments[i], style, faults);
+        check_numbers(segments[i], style, faults);
+        if (i + 1 < segments.size()) check_line_end(segments[i], segments[i + 1], style, faults);
     }
     std::sort(faults.begin(), faults.end(), [](const SourceFault& a, const SourceFault& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
