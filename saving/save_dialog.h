@@ -15,6 +15,7 @@ extern char file_name[FILE_NAME_SIZE];
 // open; SAVE_ABANDONED after ESC, or after a failed open has been reported and a key read.
 std::int16_t save_article_dialog();
 
-// Closes save_file after the pages were written. When any write failed, nothing of the save is
-// left on disk; the box then says so and waits for a key; false then.
+// Closes save_file after the pages were written. When the save failed, nothing of it is left
+// on disk (a file that was written in place is left empty); the box then says so and waits for
+// a key; false then.
 bool finish_save();

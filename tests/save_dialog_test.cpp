@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,10 @@ const std::string BACKSPACE = "\b";
 // Runs the dialog in a fresh directory with the keys given, one key a string.
 class SaveDialog : public ::testing::Test {
 protected:
-    void TearDown() override { save_file.close(); }
+    void TearDown() override {
+        save_file.close();
+        save_file.fail_call(DosTextFile::NEVER);
+    }
     std::int16_t run(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) t_.device.press(key);
         return save_article_dialog();
@@ -226,6 +230,56 @@ TEST_F(SaveDialog, AFailedSaveLeavesTheNextOneUnharmed) {
     EXPECT_TRUE(finish_save());
     EXPECT_EQ(read_file("next"),
               "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n");
+}
+
+// A failure at any call that stores the save or names it, in each way a file is saved: the box
+// says so, and the directory holds no file that it did not hold before. A file replaced is as
+// it was until the rename has replaced it; a file written in place is left empty, its old
+// contents gone.
+TEST_F(SaveDialog, AFailureAtAnyCallOfASaveIsReportedAndLeavesNoNewFile) {
+    const std::string saved =
+        "Saved from LinkPaper Magazine, Vol. 2 No. 6, June 1993\r\n\r\npage\r\n";
+    struct Case {
+        const char* name;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {"fresh", 4},   // write, sync, link, sync the directory
+        {"old", 5},     // write, sync, link under a temporary name, rename, sync the directory
+        {"linked", 3},  // it has a second name, so in place: empty, write, sync
+    };
+    for (const Case& c : cases) {
+        for (std::size_t call = 0;; ++call) {
+            std::filesystem::remove("fresh");
+            std::filesystem::remove("linked");
+            std::filesystem::remove("second");
+            { std::ofstream("old") << "kept"; }
+            { std::ofstream("linked") << "kept"; }
+            std::filesystem::create_hard_link("linked", "second");
+            save_file.fail_call(call);
+            TestConsole t;
+            type_text(t.device, c.name + ENTER + "k");
+            ASSERT_EQ(save_article_dialog(), SAVE_OPENED);
+            save_file.write("page\n");
+            if (finish_save()) {
+                EXPECT_EQ(call, c.calls) << c.name;
+                EXPECT_EQ(read_file(c.name), saved) << c.name;
+                break;
+            }
+            ASSERT_LT(call, c.calls) << c.name;
+            EXPECT_EQ(row_text(t.screen(), 9, 13, 54),
+                      padded("  could not write " + std::string(c.name)))
+                << c.name << ", call " << call;
+            std::vector<std::string> names = files();
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"linked", "old", "second"}))
+                << c.name << ", call " << call;
+            const bool renamed = c.name == std::string("old") && call + 1 == c.calls;
+            EXPECT_EQ(read_file("old"), renamed ? saved : "kept") << c.name << ", call " << call;
+            EXPECT_EQ(read_file("linked"), c.name == std::string("linked") ? "" : "kept")
+                << c.name << ", call " << call;
+        }
+    }
 }
 
 TEST_F(SaveDialog, ReadOnlyDirectoryCannotBeWritten) {

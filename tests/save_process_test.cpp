@@ -3,6 +3,7 @@
 // reader wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,13 +26,19 @@ namespace fs = std::filesystem;
 const std::string F2 = std::string("\0\x3c", 2);
 const std::string PAST_TITLES = "  ";
 
-// Runs the reader in `directory` with `keys` as its whole input; its exit status, or nothing
-// when it was still running after ten seconds (it is then killed).
-std::optional<int> run_reader(const fs::path& directory, const std::string& keys) {
+// The status of a child that could not make the world it was to run in.
+constexpr int NO_WORLD = 125;
+
+// Runs the reader in `directory` with `keys` as its whole input, once `world` is made in its
+// process (NO_WORLD when it cannot be); its exit status, or nothing when it was still running
+// after ten seconds (it is then killed).
+std::optional<int> run_reader(
+    const fs::path& directory, const std::string& keys, bool (*world)() = [] { return true; }) {
     int input[2];
     if (pipe(input) != 0) return std::nullopt;
     const pid_t child = fork();
     if (child == 0) {
+        if (!world()) _exit(NO_WORLD);
         dup2(input[0], STDIN_FILENO);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
@@ -84,6 +91,24 @@ TEST(SaveProcess, DiskFullWhileSavingLeavesNoFileWhenTheInputEndsAtTheMessage) {
     // A short article still fits, and replaces the old file.
     EXPECT_EQ(run_reader(disk.dir.path, PAST_TITLES + "sc" + F2 + "kept\r"), 0);
     EXPECT_TRUE(read_file(disk.dir.file("kept")).starts_with("Saved from LinkPaper Magazine"));
+}
+
+// A chroot or a small container: /proc hidden under an empty file system.
+bool without_proc() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, "size=4k") == 0;
+}
+
+TEST(SaveProcess, WithoutProcArticlesAreSavedOverAnOldFileAndUnderANewName) {
+    TempDir dir;
+    std::ofstream(dir.file("kept")) << "the old text";
+    const auto status =
+        run_reader(dir.path, PAST_TITLES + "sc" + F2 + "kept\r" + F2 + "fresh\r", without_proc);
+    if (status == NO_WORLD) GTEST_SKIP() << "needs root and mount namespaces to hide /proc";
+    EXPECT_EQ(status, 0);
+    for (const char* name : {"kept", "fresh"})
+        EXPECT_TRUE(read_file(dir.file(name)).starts_with("Saved from LinkPaper Magazine")) << name;
 }
 
 TEST(SaveProcess, FifoWithoutAReaderIsReportedAtOnce) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "console/unique_fd.h"
+
 namespace {
 
 // The pseudo terminal's line discipline takes written bytes a moment later.
@@ -28,18 +30,17 @@ bool key_ready_within_a_second(TerminalDevice& device) {
 
 // A pseudo terminal of 80 x 25 and its description, closed at the end.
 struct Pty {
-    int master = -1;
-    int slave = -1;
+    UniqueFd master;
+    UniqueFd slave;
     std::optional<TerminalDescription> description;
     Pty() {
         winsize size{25, 80, 0, 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+        int master_fd = -1, slave_fd = -1;
+        if (openpty(&master_fd, &slave_fd, nullptr, nullptr, &size) != 0) return;
+        master.reset(master_fd);
+        slave.reset(slave_fd);
         std::string refusal;
-        description = describe_terminal("xterm-256color", slave, refusal);
-    }
-    ~Pty() {
-        close(slave);
-        close(master);
+        description = describe_terminal("xterm-256color", slave_fd, refusal);
     }
 };
 
@@ -47,17 +48,17 @@ struct Pty {
 TEST(TerminalDevice, ALookBetweenWaitsSeesHeldKeys) {
     const Pty pty;
     ASSERT_TRUE(pty.description);
-    InteractiveTerminal both(*pty.description, pty.slave, pty.slave);
+    InteractiveTerminal both(*pty.description, pty.slave.get(), pty.slave.get());
     TerminalDevice& device = both.device;
     const TextScreen screen;
     EXPECT_FALSE(device.key_ready());
-    ASSERT_EQ(write(pty.master, "ab", 2), 2);
+    ASSERT_EQ(write(pty.master.get(), "ab", 2), 2);
     ASSERT_TRUE(key_ready_within_a_second(device));
     EXPECT_EQ(device.read_key(screen), 'a');
     EXPECT_TRUE(device.key_ready());
     EXPECT_EQ(device.read_key(screen), 'b');
     EXPECT_FALSE(device.key_ready());
-    ASSERT_EQ(write(pty.master, "c", 1), 1);
+    ASSERT_EQ(write(pty.master.get(), "c", 1), 1);
     ASSERT_TRUE(key_ready_within_a_second(device));
     EXPECT_EQ(device.read_key(screen), 'c');
 }
@@ -81,23 +82,23 @@ TEST(TerminalDevice, TheWaitTakesEveryResizeBeforeTheKey) {
     ASSERT_TRUE(pty.description);
     std::string at_small_size, after_second_resize;
     {
-        InteractiveTerminal both(*pty.description, pty.slave, pty.slave);
+        InteractiveTerminal both(*pty.description, pty.slave.get(), pty.slave.get());
         TerminalDevice& device = both.device;
         const TextScreen screen;
         const winsize small{20, 70, 0, 0};
-        ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &small), 0);
+        ASSERT_EQ(ioctl(pty.master.get(), TIOCSWINSZ, &small), 0);
         // The pty is no controlling terminal here: the signal is sent by hand, to the process,
         // as the kernel would.
         ASSERT_EQ(kill(getpid(), SIGWINCH), 0);
         std::thread other_side([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            at_small_size = read_what_waits(pty.master);
+            at_small_size = read_what_waits(pty.master.get());
             const winsize full{25, 80, 0, 0};
-            ioctl(pty.master, TIOCSWINSZ, &full);
+            ioctl(pty.master.get(), TIOCSWINSZ, &full);
             kill(getpid(), SIGWINCH);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            after_second_resize = read_what_waits(pty.master);
-            [[maybe_unused]] const ssize_t sent = write(pty.master, "e", 1);
+            after_second_resize = read_what_waits(pty.master.get());
+            [[maybe_unused]] const ssize_t sent = write(pty.master.get(), "e", 1);
         });
         EXPECT_EQ(device.read_key(screen), 'e');
         other_side.join();
@@ -114,17 +115,17 @@ TEST(TerminalHold, ASecondOwnerIsRefusedAndTheFirstGivesBackTheModesItFound) {
     const Pty pty;
     ASSERT_TRUE(pty.description);
     termios found{};
-    ASSERT_EQ(tcgetattr(pty.slave, &found), 0);
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &found), 0);
     ASSERT_TRUE(found.c_lflag & ECHO);
     {
-        TerminalHold first(screen_handover(*pty.description, pty.slave));
+        TerminalHold first(screen_handover(*pty.description, pty.slave.get()));
         termios taken{};
-        ASSERT_EQ(tcgetattr(pty.slave, &taken), 0);
+        ASSERT_EQ(tcgetattr(pty.slave.get(), &taken), 0);
         EXPECT_FALSE(taken.c_lflag & (ECHO | ICANON));
-        EXPECT_THROW(TerminalHold second(keyboard_handover(pty.slave)), std::logic_error);
+        EXPECT_THROW(TerminalHold second(keyboard_handover(pty.slave.get())), std::logic_error);
     }
     termios given_back{};
-    ASSERT_EQ(tcgetattr(pty.slave, &given_back), 0);
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &given_back), 0);
     EXPECT_EQ(given_back.c_lflag, found.c_lflag);
     EXPECT_EQ(given_back.c_iflag, found.c_iflag);
     EXPECT_EQ(given_back.c_oflag, found.c_oflag);
