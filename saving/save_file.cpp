@@ -13,8 +13,6 @@
 
 #include "console/write_all.h"
 
-DosTextFile save_file;
-
 namespace {
 
 constexpr int MAX_LINKS = 40;  // as the kernel allows in one name
@@ -65,9 +63,10 @@ bool refused(int error) { return error == EACCES || error == EPERM; }
 
 // Nothing of the existing file is lost when a new one takes its place with its owner, group and
 // permissions: it has no other name, no extended attributes, and is not mounted there.
-bool nothing_lost_by_replacing(int fd, const struct statx& status) {
-    return status.stx_nlink == 1 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0 &&
-           flistxattr(fd, nullptr, 0) <= 0;
+bool nothing_lost_by_replacing(int fd, const struct stat& status) {
+    struct statx mount {};
+    return status.st_nlink == 1 && statx(fd, "", AT_EMPTY_PATH, 0, &mount) == 0 &&
+           (mount.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0 && flistxattr(fd, nullptr, 0) <= 0;
 }
 
 // Holds signals off while it lives: a FIFO's SIGPIPE, which would end the program for a write
@@ -163,11 +162,11 @@ bool DosTextFile::open(const std::string& path) {
     target_.reset(openat(directory_.get(), name_.c_str(),
                          O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC,
                          0666));
-    if (!target_ || statx(target_.get(), "", AT_EMPTY_PATH, STATX_BASIC_STATS, &old_) != 0) {
+    if (!target_ || fstat(target_.get(), &old_) != 0) {
         discard();
         return false;
     }
-    if (!S_ISREG(old_.stx_mode)) {
+    if (!S_ISREG(old_.st_mode)) {
         way_ = Way::STREAM;
         fcntl(target_.get(), F_SETFL, fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);
     } else if (nothing_lost_by_replacing(target_.get(), old_) && start_new_file(0600)) {
@@ -186,14 +185,6 @@ bool DosTextFile::start_new_file(int mode) {
     if (!unnamed_ && errno != EOPNOTSUPP && errno != EISDIR) return false;
     unnamed_.reset();
     return faccessat(directory_.get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-void DosTextFile::write(std::string_view bytes) {
-    if (way_ == Way::NONE) return;
-    for (char byte : bytes) {
-        if (byte == '\n') text_ += '\r';
-        text_ += byte;
-    }
 }
 
 bool DosTextFile::close() {
@@ -269,7 +260,7 @@ UniqueFd DosTextFile::file_under_temporary_name(int mode, std::string& name) {
 // The new file gets the old one's owner and group, then its permissions (a change of owner
 // clears the set-id bits).
 bool DosTextFile::takes_old_owner(int fd) const {
-    return fchown(fd, old_.stx_uid, old_.stx_gid) == 0 && fchmod(fd, old_.stx_mode & 07777) == 0;
+    return fchown(fd, old_.st_uid, old_.st_gid) == 0 && fchmod(fd, old_.st_mode & 07777) == 0;
 }
 
 // A file without a name is linked under the name, or, where a file has it, under a temporary

@@ -16,7 +16,8 @@
 // - A device, or a FIFO that has a reader: written as it is.
 // Where the kernel cannot link a file without a name (no /proc, and a kernel that allows the
 // link only through it) or the file system has no such files, the new file is made under a
-// short temporary name when the save ends, and renamed.
+// short temporary name when the save ends, and renamed. In a browser a complete save becomes a
+// download instead (web/download_file.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -75,11 +76,11 @@ private:
     bool step(const Call& call);
     void discard();
 
-    Way way_ = Way::NONE;
+    Way way_ = Way::NONE;  // a browser's download stands in for a stream
     UniqueFd directory_;   // where the file has or gets its name
     std::string name_;     // its name there
     UniqueFd target_;      // the existing file, device or FIFO
-    struct statx old_ {};  // the existing file's owner, group, permissions and links
+    struct stat old_ {};   // the existing file's owner, group, permissions and links
     UniqueFd unnamed_;     // the new file, without a name until the save ends
     std::string text_;     // the bytes as they will be stored
     std::size_t size_limit_ = NEVER;
