@@ -17,9 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/device.h"
 #include "issue/catalogue.h"
 #include "reading/page_navigator.h"
+#include "terminal/device.h"
+#include "terminal/row_cells.h"
 
 namespace {
 
@@ -42,6 +43,90 @@ void BM_InterpretIssue(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_InterpretIssue);
+
+// The article pages of the issue in catalogue order, each as a page turn leaves the screen:
+// the page, its LF, then the paging prompt.
+std::vector<std::string> page_turn_streams() {
+    std::vector<std::string> pages;
+    for (const CatalogueScreen& screen : catalogue_screens()) {
+        if (screen.role == ScreenRole::ARTICLE_PAGE ||
+            screen.role == ScreenRole::FIXED_ARTICLE_PAGE) {
+            pages.push_back(std::string(screen.screen) + "\n" + navigator_prompt);
+        }
+    }
+    return pages;
+}
+
+// The cells of each page turn: what the interpreter does with a page.
+void BM_PageTurnCells(benchmark::State& state) {
+    const std::vector<std::string> pages = page_turn_streams();
+    TextScreen screen;
+    ScreenStream interpreter(screen);
+    for (auto _ : state) {
+        for (const std::string& page : pages) interpreter.write(page);
+        benchmark::DoNotOptimize(screen);
+    }
+    state.counters["ns_per_turn"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * pages.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageTurnCells);
+
+// The frame of each page turn, from one page's cells to the next's, on xterm-256color.
+void BM_PageTurnFrames(benchmark::State& state) {
+    static const int null_fd = open("/dev/null", O_WRONLY);
+    std::string refusal;
+    const FrameWriter writer(*describe_terminal("xterm-256color", null_fd, refusal));
+    std::vector<TextScreen> screens;
+    for (const std::string& page : page_turn_streams()) {
+        TextScreen& screen = screens.emplace_back();
+        ScreenStream(screen).write(page);
+    }
+    std::string out;
+    for (auto _ : state) {
+        for (std::size_t turn = 1; turn < screens.size(); ++turn) {
+            out.clear();
+            writer.append_frame(out, &screens[turn - 1], screens[turn], SCREEN_ROWS,
+                                SCREEN_COLUMNS);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.counters["ns_per_turn"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * (screens.size() - 1)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageTurnFrames);
+
+// The row tests the frame writer makes in a page turn (each row that differs, and the cells
+// a redraw would need), word at a time against the cell-by-cell reference: the pair says
+// what the fast form saves of a page turn.
+template <RowCells (*UNCHANGED)(const Cell*, const Cell*), RowCells (*ERASABLE)(const Cell*),
+          int (*TO_DRAW)(std::span<const Cell>)>
+void BM_PageTurnRowTests(benchmark::State& state) {
+    std::vector<TextScreen> screens;
+    for (const std::string& page : page_turn_streams())
+        ScreenStream(screens.emplace_back()).write(page);
+    for (auto _ : state) {
+        for (std::size_t turn = 1; turn < screens.size(); ++turn) {
+            for (int row = 1; row <= SCREEN_ROWS; ++row) {
+                const Cell* shown = &screens[turn - 1].at(row, 1);
+                const Cell* wanted = &screens[turn].at(row, 1);
+                if (std::equal(shown, shown + SCREEN_COLUMNS, wanted)) continue;
+                benchmark::DoNotOptimize(UNCHANGED(shown, wanted));
+                benchmark::DoNotOptimize(ERASABLE(wanted));
+            }
+            benchmark::DoNotOptimize(TO_DRAW(screens[turn].cells()));
+        }
+    }
+    state.counters["ns_per_turn"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * (screens.size() - 1)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PageTurnRowTests<unchanged_cells, erasable_cells, cells_to_draw>)
+    ->Name("BM_PageTurnRowTests/words");
+BENCHMARK(BM_PageTurnRowTests<reference::unchanged_cells, reference::erasable_cells,
+                              reference::cells_to_draw>)
+    ->Name("BM_PageTurnRowTests/cells");
 
 // A terminal on a pseudo terminal whose other end a thread reads and counts, so that the
 // terminal never blocks on a full buffer.

@@ -1,9 +1,6 @@
 #include "console/screen_stream.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstddef>
-#include <cstring>
 
 #include "console/escape_sequences.h"
 
@@ -12,26 +9,6 @@ namespace {
 constexpr std::uint8_t LF = 0x0A;
 // Parameters beyond any screen size are held at this value so that no number overflows.
 constexpr int LARGEST_PARAMETER = 9999;
-
-// Eight bytes of text at a time: tested together for a stop, and widened into eight cells.
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
-using EightCells = std::uint16_t __attribute__((vector_size(16)));
-static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
-static_assert(std::endian::native == std::endian::little, "a cell's character is its low byte");
-
-// Stores the eight bytes at `text` as cells in `attribute` at `cells` when none of them ends
-// the text; false, storing nothing, when one does.
-bool put_eight(const char* text, Cell* cells, std::uint16_t attribute_bits) {
-    EightBytes bytes;
-    std::memcpy(&bytes, text, sizeof bytes);
-    const auto stops = (bytes == static_cast<std::uint8_t>(ESCAPE)) | (bytes == LF);
-    std::uint64_t any;
-    std::memcpy(&any, &stops, sizeof any);
-    if (any != 0) return false;
-    const EightCells eight = __builtin_convertvector(bytes, EightCells) | attribute_bits;
-    std::memcpy(static_cast<void*>(cells), &eight, sizeof eight);
-    return true;
-}
 
 }  // namespace
 
@@ -48,14 +25,11 @@ void ScreenStream::update_attribute() {
     // A row at a time, so that the wrap after column 80 is the only test besides the byte's.
     // The attribute is held in a local, which the stores into the cells cannot alias.
     const std::uint8_t attribute = attribute_;
-    const auto attribute_bits = static_cast<std::uint16_t>(attribute << 8);
     while (at < end) {
         Cell* const row = &screen_.at(screen_.cursor_row, screen_.cursor_column);
         const std::ptrdiff_t room = SCREEN_COLUMNS - screen_.cursor_column + 1;
         const std::ptrdiff_t length = std::min(room, end - at);
-        std::ptrdiff_t i = 0;
-        while (i + 8 <= length && put_eight(at + i, row + i, attribute_bits)) i += 8;
-        for (; i < length; ++i) {
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
             const auto byte = static_cast<std::uint8_t>(at[i]);
             if ((byte == static_cast<std::uint8_t>(ESCAPE)) | (byte == LF)) {
                 screen_.cursor_column += static_cast<int>(i);

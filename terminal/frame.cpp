@@ -1,12 +1,12 @@
 #include "terminal/frame.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "console/attribute.h"
 #include "console/cp437.h"
+#include "terminal/row_cells.h"
 
 namespace {
 
@@ -18,126 +18,12 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
 // Unchanged cells between two changes are sent again when that is shorter than a cursor move.
 constexpr int LONGEST_GAP_RESENT = 3;
 
-// The character bits that tell a blank (space or NUL) from every other glyph.
-constexpr std::uint8_t NOT_BLANK_BITS = 0xFF & ~unsigned{' '};
-
-inline bool blank(const Cell& cell) { return (cell.character & NOT_BLANK_BITS) == 0; }
-
-// A row's cells as bits, bit 0 its first column: the tests of a frame are made for eight cells
-// at a time, and runs of changed cells are found with shifts and masks.
-using RowBits = unsigned __int128;
-constexpr RowBits NO_CELLS = 0;
-constexpr RowBits ALL_CELLS = (RowBits{1} << SCREEN_COLUMNS) - 1;
-constexpr RowBits from_cell(int cell) { return ~RowBits{0} << cell; }
-
-int lowest_cell(RowBits cells) {
-    const auto low = static_cast<std::uint64_t>(cells);
-    return low != 0 ? std::countr_zero(low)
-                    : 64 + std::countr_zero(static_cast<std::uint64_t>(cells >> 64));
-}
-int highest_cell(RowBits cells) {
-    const auto high = static_cast<std::uint64_t>(cells >> 64);
-    return high != 0 ? 127 - std::countl_zero(high)
-                     : 63 - std::countl_zero(static_cast<std::uint64_t>(cells));
-}
-
-// Eight cells as the grid lays them out, character and attribute byte in turn; masks are made
-// byte by byte, and a cell's test is whether its 16-bit lane is zero.
-using EightCells = std::uint8_t __attribute__((vector_size(16)));
-using EightLanes = std::uint16_t __attribute__((vector_size(16)));
-using EightTests = std::int16_t __attribute__((vector_size(16)));
-using EightFlags = std::int8_t __attribute__((vector_size(8)));
-using EightCharacters = std::uint8_t __attribute__((vector_size(8)));
-static_assert(sizeof(Cell) == 2 && SCREEN_COLUMNS % 8 == 0);
-static_assert(std::endian::native == std::endian::little, "lane i of eight is bit i of a row");
-
-constexpr EightCells each_cell(std::uint8_t character, std::uint8_t attribute) {
-    return EightCells{character, attribute, character, attribute, character, attribute,
-                      character, attribute, character, attribute, character, attribute,
-                      character, attribute, character, attribute};
-}
-
-EightCells eight_cells(const Cell* cells) {
-    EightCells bytes;
-    std::memcpy(&bytes, cells, sizeof bytes);
-    return bytes;
-}
-
-EightTests zero_cells(EightCells bytes) { return reinterpret_cast<EightLanes>(bytes) == 0; }
-
-// One bit for each of the eight tests, the first lowest.
-unsigned test_bits(EightTests tests) {
-    const auto flags = __builtin_convertvector(tests, EightFlags);
-    std::uint64_t bytes;
-    std::memcpy(&bytes, &flags, sizeof bytes);
-    return static_cast<unsigned>(((bytes & 0x8040201008040201) * 0x0101010101010101) >> 56);
-}
-
-// The row's bits in two words of its own, which shift without a carry between them.
-template <typename EightTest>
-RowBits row_bits(EightTest test) {
-    std::uint64_t low = 0, high = 0;
-    for (int cell = 0; cell < 64; cell += 8) low |= std::uint64_t{test_bits(test(cell))} << cell;
-    for (int cell = 64; cell < SCREEN_COLUMNS; cell += 8)
-        high |= std::uint64_t{test_bits(test(cell))} << (cell - 64);
-    return RowBits{high} << 64 | low;
-}
-
-// Which of eight cells an erase on black shows the same: blanks on black.
-EightTests erasable_eight(const Cell* cells) {
-    return zero_cells(eight_cells(cells) & each_cell(NOT_BLANK_BITS, BACKGROUND_BITS));
-}
-
-RowBits erasable_cells(const Cell* row) {
-    return row_bits([row](int cell) { return erasable_eight(row + cell); });
-}
-
-// How many cells of the screen an erase does not draw.
-int cells_to_draw(const TextScreen& screen) {
-    const std::span<const Cell> cells = screen.cells();
-    EightTests erasable{};
-    for (std::size_t cell = 0; cell < cells.size(); cell += 8)
-        erasable -= erasable_eight(&cells[cell]);
-    int count = static_cast<int>(cells.size());
-    for (int lane = 0; lane < 8; ++lane) count -= erasable[lane];
-    return count;
-}
-
-// The cells of `wanted` that look on the terminal as `shown` has them (none when nothing is
-// known of it): the same cell, or two blanks on the same background and blink, whatever their
-// foreground.
-RowBits unchanged_cells(const Cell* shown, const Cell* wanted) {
-    if (shown == nullptr) return NO_CELLS;
-    return row_bits([shown, wanted](int cell) {
-        const EightCells was = eight_cells(shown + cell), is = eight_cells(wanted + cell);
-        const EightCells differ = was ^ is;
-        const EightTests both_blank = zero_cells((was | is) & each_cell(NOT_BLANK_BITS, 0));
-        return zero_cells(differ) |
-               (both_blank & zero_cells(differ & each_cell(0, BACKGROUND_BITS | BLINK_BIT)));
-    });
-}
-
-// Whether eight cells are printable ASCII (space to tilde), all in `attribute`: code page 437
-// is ASCII there, so their glyphs are their own bytes in either form a terminal takes.
-bool ascii_in(EightCells cells, std::uint8_t attribute) {
-    const EightCells offset = cells - each_cell(' ', attribute);
-    const auto inside = offset < each_cell('~' - ' ' + 1, 1);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &inside, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
-}
-
-// The character bytes of eight cells, in order.
-EightCharacters characters_of(EightCells cells) {
-    return __builtin_convertvector(reinterpret_cast<EightLanes>(cells), EightCharacters);
-}
-
 // Whether a whole row looks on the terminal as `shown` has it; most often it is the same to
 // the byte, which one compare finds.
 bool row_looks_the_same(const Cell* shown, const Cell* wanted) {
     if (shown == nullptr) return false;
     return std::memcmp(shown, wanted, SCREEN_COLUMNS * sizeof(Cell)) == 0 ||
-           unchanged_cells(shown, wanted) == ALL_CELLS;
+           unchanged_cells(shown, wanted).all();
 }
 
 // An ANSI attribute sequence alone: ESC [, parameters, m.
@@ -173,8 +59,9 @@ private:
 // which some consoles show as a bright background: it keeps whatever foreground and bold
 // are set. `current` is -1 when unknown.
 int attribute_for(int current, std::uint8_t wanted, bool shows_only_background) {
-    if (!shows_only_background || current < 0) return wanted;
-    return (current & FOREGROUND_BITS) | (wanted & (BACKGROUND_BITS | BLINK_BIT));
+    // Without a branch: blanks and glyphs alternate in no order a predictor could learn.
+    const int kept = shows_only_background && current >= 0 ? FOREGROUND_BITS : 0;
+    return (current & kept) | (wanted & ~kept);
 }
 
 // Where the terminal's cursor stands, so that no move is sent to where it already is. Unknown
@@ -274,7 +161,7 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     // each cell that the cleared screen would still need. Below that, over the pages,
     // the redraw was shorter by a few bytes at most, and rarely: not worth drawing twice.
     if (shown == nullptr) return;
-    const auto needed = static_cast<std::size_t>(cells_to_draw(wanted));
+    const auto needed = static_cast<std::size_t>(cells_to_draw(wanted.cells()));
     if (out.size() - start <= 2 * needed) return;
     // The other way is written after the first, given up as soon as it is no shorter, and the
     // longer of the two dropped.
@@ -320,8 +207,7 @@ bool FrameWriter::append_changes(std::string& out, const TextScreen* shown,
 int FrameWriter::first_blank_row(const TextScreen& wanted) const {
     int blank_from = SCREEN_ROWS + 1;
     if (erase_below_.empty()) return blank_from;
-    while (blank_from > 1 && erasable_cells(&wanted.at(blank_from - 1, 1)) == ALL_CELLS)
-        --blank_from;
+    while (blank_from > 1 && erasable_cells(&wanted.at(blank_from - 1, 1)).all()) --blank_from;
     return blank_from;
 }
 
@@ -336,16 +222,12 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
     const Cell* wanted = &frame.wanted.at(row, 1);
     // Most rows of a page turn that do not change are the same to the byte: one compare.
     if (shown != nullptr && std::memcmp(shown, wanted, SCREEN_COLUMNS * sizeof(Cell)) == 0) return;
-    const RowBits unchanged = unchanged_cells(shown, wanted);
+    const RowCells unchanged = unchanged_cells(shown, wanted);
     // The blank end of the row (from cell `tail`, 0-based), erased with one sequence when the
     // background is black.
-    int tail = SCREEN_COLUMNS;
-    if (!erase_line_.empty()) {
-        const RowBits drawn = ~erasable_cells(wanted) & ALL_CELLS;
-        tail = drawn == NO_CELLS ? 0 : highest_cell(drawn) + 1;
-    }
+    const int tail = erase_line_.empty() ? SCREEN_COLUMNS : erasable_cells(wanted).end_run_start();
     append_row_cells(frame, row, wanted, unchanged, tail);
-    if ((ALL_CELLS & from_cell(tail) & ~unchanged) != NO_CELLS) {
+    if (unchanged.next(tail, false) < SCREEN_COLUMNS) {
         // An erase paints the current background, and blink on some consoles: both as the
         // blanks have them.
         move_to(frame, frame.top + row - 1, frame.left + tail);
@@ -357,25 +239,25 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
 }
 
 void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wanted,
-                                   RowBits unchanged, int end) const {
+                                   const RowCells& unchanged, int end) const {
     // The bottom-right cell of a terminal that scrolls when it is written is left as it is.
     if (frame.top + row == frame.height && !terminal_.last_cell_safe)
         end = std::min(end, frame.width - frame.left - 1);
-    if (end <= 0) return;
     // Cells from `end` on are erased or left alone, so a run stops before them as before
     // unchanged ones. It goes on through a gap of unchanged cells shorter than a cursor move,
     // and stops where a longer one starts.
-    const RowBits settled = unchanged | from_cell(end);
-    RowBits gap_starts = settled;
-    for (int shift = 1; shift <= LONGEST_GAP_RESENT; ++shift) gap_starts &= settled >> shift;
-    for (RowBits changed = ~settled; changed != NO_CELLS;) {
-        const int cell = lowest_cell(changed);
-        const int stop = lowest_cell(gap_starts & from_cell(cell));
+    for (int cell = unchanged.next(0, false); cell < end;) {
+        int stop = unchanged.next(cell, true);
+        for (int after_gap = unchanged.next(stop, false);
+             stop < end && after_gap < end && after_gap - stop <= LONGEST_GAP_RESENT;
+             after_gap = unchanged.next(stop, false))
+            stop = unchanged.next(after_gap, true);
+        stop = std::min(stop, end);
         move_to(frame, frame.top + row - 1, frame.left + cell);
         append_run(frame, wanted, cell, stop);
         // After a glyph in the last column the next one wraps: where the cursor is, is unknown.
         frame.cursor.column = frame.left + stop < frame.width ? frame.left + stop : -1;
-        changed &= from_cell(stop);
+        cell = unchanged.next(stop, false);
     }
 }
 
@@ -387,15 +269,6 @@ void FrameWriter::append_run(FrameState& frame, const Cell* wanted, int cell, in
     char* glyphs_end = glyphs;
     int attribute = frame.attribute;
     for (; cell < stop; ++cell) {
-        // Running text goes eight cells at a time.
-        for (; stop - cell >= 8 && attribute >= 0; cell += 8) {
-            const EightCells eight = eight_cells(wanted + cell);
-            if (!ascii_in(eight, static_cast<std::uint8_t>(attribute))) break;
-            const EightCharacters characters = characters_of(eight);
-            std::memcpy(glyphs_end, &characters, sizeof characters);
-            glyphs_end += sizeof characters;
-        }
-        if (cell == stop) break;
         const Cell wanted_cell = wanted[cell];
         const int wanted_attribute =
             attribute_for(attribute, wanted_cell.attribute, blank(wanted_cell));

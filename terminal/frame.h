@@ -5,8 +5,9 @@
 #include <array>
 #include <string>
 
-#include "terminal/description.h"
 #include "console/text_screen.h"
+#include "terminal/description.h"
+#include "terminal/row_cells.h"
 
 class FrameWriter {
 public:
@@ -48,10 +49,10 @@ private:
     void move_to(FrameState& frame, int row, int column) const;
     void append_row_changes(FrameState& frame, int row) const;
     // Draws the changed cells of a row before cell `end` (0-based), `unchanged` the cells that
-    // look on the terminal as they should (bit 0 the first), in runs with the unchanged ones
-    // between them that are cheaper resent than skipped.
-    void append_row_cells(FrameState& frame, int row, const Cell* wanted,
-                          unsigned __int128 unchanged, int end) const;
+    // look on the terminal as they should, in runs with the unchanged ones between them that
+    // are cheaper resent than skipped.
+    void append_row_cells(FrameState& frame, int row, const Cell* wanted, const RowCells& unchanged,
+                          int end) const;
     // Draws cells [cell, stop) of a row.
     void append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const;
     void append_erase_below(FrameState& frame, int blank_from) const;
