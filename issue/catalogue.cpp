@@ -23,18 +23,23 @@ using namespace content;
 static_assert(std::size(a_announcements::pages) == ANNOUNCEMENTS_PAGE_COUNT);
 static_assert(std::size(n_pressrack_news::pages) == PRESSRACK_NEWS_PAGE_COUNT);
 
-MenuItem article(char key, const Article& target) { return {key, ITEM_ARTICLE, &target}; }
-MenuItem single_screen(char key, Screen target) { return {key, ITEM_SCREEN, nullptr, target}; }
+MenuItem article(char key, const Article& target) {
+    return {.key = key, .kind = ITEM_ARTICLE, .article = &target};
+}
+MenuItem single_screen(char key, Screen target) {
+    return {.key = key, .kind = ITEM_SCREEN, .screen = target};
+}
 MenuItem submenu(char key, const Section& target) {
-    return {key, ITEM_SUBMENU, nullptr, nullptr, &target};
+    return {.key = key, .kind = ITEM_SUBMENU, .submenu = &target};
 }
 
 template <std::size_t N>
 Section menu_section(char key, Screen menu, const MenuItem (&items)[N]) {
-    return {key, menu, items, static_cast<int>(N)};
+    return {
+        .section_key = key, .menu_screen = menu, .items = items, .item_count = static_cast<int>(N)};
 }
 Section fixed_section(char key, const Article& target) {
-    return {key, nullptr, nullptr, 0, &target};
+    return {.section_key = key, .article = &target};
 }
 
 const MenuItem GALLERY_ITEMS[] = {
@@ -97,8 +102,10 @@ char upper(std::uint8_t key) {
 
 }  // namespace
 
-const Article announcements_article = {a_announcements::pages, ANNOUNCEMENTS_PAGE_COUNT};
-const Article pressrack_news_article = {n_pressrack_news::pages, PRESSRACK_NEWS_PAGE_COUNT};
+const Article announcements_article = {.pages = a_announcements::pages,
+                                       .page_count = ANNOUNCEMENTS_PAGE_COUNT};
+const Article pressrack_news_article = {.pages = n_pressrack_news::pages,
+                                        .page_count = PRESSRACK_NEWS_PAGE_COUNT};
 
 std::span<const Section> issue_sections() { return SECTIONS; }
 const Section& gallery_section() { return GALLERY; }
@@ -125,17 +132,21 @@ std::string page_number(int page) { return (page < 9 ? "0" : "") + std::to_strin
 
 void add_menu(std::vector<CatalogueScreen>& screens, const Section& section,
               const std::string& prefix) {
-    screens.push_back({prefix + "_menu", section.menu_screen, ScreenRole::MENU});
+    screens.push_back(
+        {.name = prefix + "_menu", .screen = section.menu_screen, .role = ScreenRole::MENU});
     for (int i = 0; i < section.item_count; ++i) {
         const MenuItem& item = section.items[i];
         const std::string name = prefix + "_" + lower(item.key);
         if (item.kind == ITEM_SCREEN)
-            screens.push_back({name, item.screen, ScreenRole::SINGLE_SCREEN});
+            screens.push_back(
+                {.name = name, .screen = item.screen, .role = ScreenRole::SINGLE_SCREEN});
         if (item.kind == ITEM_SUBMENU) add_menu(screens, *item.submenu, "gallery");
         if (item.kind != ITEM_ARTICLE) continue;
         for (int page = 0; page < item.article->page_count; ++page) {
-            screens.push_back({name + "_" + page_number(page), item.article->pages[page],
-                               ScreenRole::ARTICLE_PAGE, page});
+            screens.push_back({.name = name + "_" + page_number(page),
+                               .screen = item.article->pages[page],
+                               .role = ScreenRole::ARTICLE_PAGE,
+                               .page = page});
         }
     }
 }
@@ -144,9 +155,11 @@ void add_menu(std::vector<CatalogueScreen>& screens, const Section& section,
 
 std::vector<CatalogueScreen> catalogue_screens() {
     std::vector<CatalogueScreen> screens = {
-        {"title_logo", main::title_logo_screen, ScreenRole::TITLE},
-        {"title_masthead", main::title_masthead_screen, ScreenRole::TITLE},
-        {"page_one", main::page_one_screen, ScreenRole::PAGE_ONE},
+        {.name = "title_logo", .screen = main::title_logo_screen, .role = ScreenRole::TITLE},
+        {.name = "title_masthead",
+         .screen = main::title_masthead_screen,
+         .role = ScreenRole::TITLE},
+        {.name = "page_one", .screen = main::page_one_screen, .role = ScreenRole::PAGE_ONE},
     };
     for (const Section& section : SECTIONS) {
         const std::string prefix = lower(section.section_key);
@@ -155,12 +168,17 @@ std::vector<CatalogueScreen> catalogue_screens() {
             continue;
         }
         for (int page = 0; page < section.article->page_count; ++page) {
-            screens.push_back({prefix + "_" + page_number(page), section.article->pages[page],
-                               ScreenRole::FIXED_ARTICLE_PAGE, page});
+            screens.push_back({.name = prefix + "_" + page_number(page),
+                               .screen = section.article->pages[page],
+                               .role = ScreenRole::FIXED_ARTICLE_PAGE,
+                               .page = page});
         }
     }
-    screens.push_back({"poem", closing::poem_screen, ScreenRole::CLOSING});
-    screens.push_back({"sysops", closing::sysops_screen, ScreenRole::CLOSING});
-    screens.push_back({"farewell", closing::farewell_screen, ScreenRole::CLOSING});
+    screens.push_back(
+        {.name = "poem", .screen = closing::poem_screen, .role = ScreenRole::CLOSING});
+    screens.push_back(
+        {.name = "sysops", .screen = closing::sysops_screen, .role = ScreenRole::CLOSING});
+    screens.push_back(
+        {.name = "farewell", .screen = closing::farewell_screen, .role = ScreenRole::CLOSING});
     return screens;
 }

@@ -41,13 +41,17 @@ constexpr PageOneKey page_one_keys[] = {
 };
 static_assert(std::size(page_one_keys) == 25);
 
-void open_section(std::uint8_t key) {
-    const Section& section = *find_section(key);
-    if (section.article != nullptr) {
-        run_fixed_article(*section.article);
+// Whether `key` opened a section; a key of the table that the catalogue does not know is
+// taken as any other key that is not there.
+bool open_section(std::uint8_t key) {
+    const Section* section = find_section(key);
+    if (section == nullptr) return false;
+    if (section->article != nullptr) {
+        run_fixed_article(*section->article);
     } else {
-        run_section_menu(section);
+        run_section_menu(*section);
     }
+    return true;
 }
 
 [[noreturn]] void page_one_loop() {
@@ -61,12 +65,14 @@ void open_section(std::uint8_t key) {
             help_popup(HELP_PAGE_ONE);  // puts back what it covered: no redraw
             break;
         case PageOneAction::SECTION:
-            open_section(byte);
-            show_screen(content::main::page_one_screen);
+            if (open_section(byte)) show_screen(content::main::page_one_screen);
             break;
         case PageOneAction::INSTANT_QUIT: end_program(0);
         case PageOneAction::QUIT:
             closing_sequence();
+            // Twice on purpose: the closing sequence has just written this reset and its line
+            // feed, and Page One writes them once more, so that a Q from here ends the output
+            // with the pair twice (a Q from a menu, once).
             show_screen(FINAL_RESET);
             end_program(0);
         }

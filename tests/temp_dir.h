@@ -3,17 +3,22 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "linkpaper-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
+        // A test must not go on to write where no directory was made.
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        path = pattern;
     }
     ~TempDir() {
         std::error_code ignored;

@@ -105,8 +105,8 @@ bool write_unit(const std::vector<Embedded>& screens, const ScreenUnit& unit,
         if (!item.empty()) {
             // A menu article's page count is stored with its table.
             header << "extern const Article " << item << "_article;\n";
-            source << "const Article " << item << "_article = {" << table << ", " << pages.size()
-                   << "};\n";
+            source << "const Article " << item << "_article = {.pages = " << table
+                   << ", .page_count = " << pages.size() << "};\n";
         }
     }
     header << "\n}  // namespace content::" << name << "\n";
