@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build_packages="cmake ninja-build g++ pkg-config libncurses-dev"
 web_packages="emscripten console-data python3"
-test_packages="libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev clang-tidy ansilove xvfb xfonts-base xterm xdotool x11-apps chromium"
+test_packages="libgtest-dev libbenchmark-dev libvterm-dev tmux clang libclang-rt-14-dev clang-tidy ansilove xvfb xfonts-base xterm xdotool x11-apps chromium systemd inetutils-telnet lrzsz lintian"
 case "${1:-test}" in
     build) packages="$build_packages" ;;
     web) packages="$build_packages $web_packages" ;;

@@ -135,6 +135,27 @@ std::string TerminalDescription::colour_sequence(const std::string& capability, 
     return padded(tiparm(capability.c_str(), number));
 }
 
+TerminalDescription ansi_bbs_terminal() {
+    TerminalDescription terminal;
+    terminal.name = "ansi-bbs";
+    terminal.clear = "\x1B[2J";
+    terminal.reset = "\x1B[0m";
+    terminal.bold = "\x1B[1m";
+    terminal.blink = "\x1B[5m";
+    // ANSI.SYS erases to the end of a line, and the whole screen only.
+    terminal.erase_line = "\x1B[K";
+    terminal.ansi_cursor_address = true;
+    terminal.foreground_format = "\x1B[3%p1%dm";
+    terminal.background_format = "\x1B[4%p1%dm";
+    terminal.colour = true;
+    terminal.depth = ColourDepth::EIGHT;
+    terminal.unicode = false;
+    terminal.code_page_437 = true;
+    terminal.back_colour_erase = true;
+    terminal.keys = {{"\x1B[K", scan(79)}, {"\x1B[V", scan(73)}, {"\x1B[U", scan(81)}};
+    return terminal;
+}
+
 std::optional<TerminalDescription> describe_terminal(const char* term, int fd,
                                                      std::string& refusal) {
     TerminalDescription terminal;

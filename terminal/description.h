@@ -30,6 +30,9 @@ struct TerminalDescription {
     ColourDepth depth = ColourDepth::EIGHT;
     bool colour = false;
     bool unicode = true;  // the locale's character set is UTF-8
+    // The terminal shows code page 437 bytes themselves (an ANSI-BBS terminal), the picture
+    // glyphs below 0x20 too, except the bytes it takes as controls.
+    bool code_page_437 = false;
     bool back_colour_erase = false;
     // Writing the bottom-right cell leaves the cursor there instead of scrolling (terminfo xenl).
     bool last_cell_safe = false;
@@ -41,6 +44,11 @@ struct TerminalDescription {
     // The padded sequence of a colour capability for one colour number.
     std::string colour_sequence(const std::string& capability, int number) const;
 };
+
+// A caller's ANSI-BBS terminal: code page 437, ANSI.SYS's cursor addressing, erase and
+// colours (bright as bold, blink as blink), no terminfo; its keys include the BBS forms of
+// Home, End, PgUp and PgDn.
+TerminalDescription ansi_bbs_terminal();
 
 // Reads the entry named `term` (TERM's value, or null when unset), set up for output on `fd`.
 // An unset or unknown TERM falls back to a widely compatible entry. Nothing when the

@@ -15,6 +15,16 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
            std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
 }
 
+// A code page 437 glyph as an ANSI-BBS terminal is sent it: its own byte, but for the bytes
+// such a terminal takes as controls (NUL, bell, backspace, tab, line feed, form feed, CR,
+// ESC), which go as their ASCII stand-ins.
+char line_byte(std::uint8_t glyph) {
+    constexpr std::uint32_t CONTROLS = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 |
+                                       1u << 12 | 1u << 13 | 1u << 27;
+    if (glyph < 32 && (CONTROLS >> glyph & 1u) != 0) return cp437::to_ascii(glyph);
+    return static_cast<char>(glyph);
+}
+
 // Unchanged cells between two changes are sent again when that is shorter than a cursor move.
 constexpr int LONGEST_GAP_RESENT = 3;
 
@@ -103,8 +113,9 @@ FrameWriter::FrameWriter(const TerminalDescription& terminal)
     }
     for (int byte = 0; byte < 256; ++byte) {
         const auto glyph = static_cast<std::uint8_t>(byte);
-        const std::string bytes = terminal.unicode ? std::string(cp437::to_utf8(glyph))
-                                                   : std::string(1, cp437::to_ascii(glyph));
+        const std::string bytes = terminal.code_page_437 ? std::string(1, line_byte(glyph))
+                                  : terminal.unicode     ? std::string(cp437::to_utf8(glyph))
+                                                         : std::string(1, cp437::to_ascii(glyph));
         Glyph& entry = glyphs_[byte];
         entry.size = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof entry.bytes));
         std::memcpy(entry.bytes, bytes.data(), entry.size);

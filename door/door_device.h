@@ -1,0 +1,79 @@
+// The console on a caller's line: the 80 x 25 text screen drawn on the caller's ANSI-BBS
+// terminal through the frame writer, so that a page turn sends only what changed; keys from
+// the caller decoded into DOS keys; the idle limit and the time the board allows enforced.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "door/caller_line.h"
+#include "terminal/description.h"
+#include "terminal/frame.h"
+#include "terminal/keys.h"
+
+// How long the bytes of one key may lie apart on a caller's line. A network parts a key's
+// sequence where a local terminal never does: a client that sends ESC in one packet holds
+// the rest (Nagle) until that packet is acknowledged, one round trip later, and the door's
+// side may delay its acknowledgement by up to 200 ms. Half a second covers a 300 ms round trip
+// on top of that, and is still a short wait for the ESC key alone, as callers knew it from
+// doors that waited a whole second.
+inline constexpr std::chrono::milliseconds CALLER_KEY_SEQUENCE_DELAY{500};
+
+struct CallLimits {
+    // How long the caller may leave the keyboard alone; warned a minute before, or half-way
+    // when that is shorter.
+    std::chrono::steady_clock::duration idle = std::chrono::minutes(5);
+    // The time the board allows this call, from now; none when it sets no limit.
+    std::optional<std::chrono::steady_clock::duration> time_left;
+};
+
+// The notices, one line each on the bottom row.
+inline constexpr std::string_view IDLE_WARNING =
+    "Still there? Press a key, or LinkPaper Magazine hangs up in a moment.";
+inline constexpr std::string_view IDLE_END =
+    "No key for a while: LinkPaper Magazine says goodbye. Call again soon!";
+inline constexpr std::string_view TIME_UP =
+    "Your time on the board is up: LinkPaper Magazine says goodbye.";
+
+class DoorDevice : public ConsoleDevice {
+public:
+    DoorDevice(CallerLine& line, const CallLimits& limits);
+    // Leaves the caller's terminal in plain colours on a new line at the bottom, for the board.
+    ~DoorDevice() override;
+    DoorDevice(const DoorDevice&) = delete;
+    DoorDevice& operator=(const DoorDevice&) = delete;
+
+    void write_stream(std::string_view) override {}
+    bool key_ready() override;
+    std::uint8_t read_key(const TextScreen& screen) override;
+    void show(const TextScreen& screen) override { draw(screen); }
+    // Sends what takes the caller's terminal from the last picture to `screen`.
+    void draw(const TextScreen& screen);
+    // What the line has carried of the picture so far.
+    std::size_t bytes_sent() const { return bytes_sent_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void take(const std::string& data);
+    void wait_for_key(const TextScreen& screen);
+    void draw_notice(const TextScreen& screen, std::string_view notice);
+    [[noreturn]] void end_with(const TextScreen& screen, std::string_view notice);
+
+    CallerLine& line_;
+    TerminalDescription terminal_;
+    FrameWriter frames_;
+    KeyDecoder decoder_;
+    Clock::time_point last_key_;
+    Clock::duration idle_, idle_warning_;
+    std::optional<Clock::time_point> time_ends_;
+    Clock::time_point sequence_expires_;
+    bool warned_ = false;
+    std::deque<std::uint8_t> keys_;
+    std::string received_, frame_bytes_;
+    TextScreen shown_;
+    bool shown_valid_ = false;
+    std::size_t bytes_sent_ = 0;
+};
