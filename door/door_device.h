@@ -52,6 +52,8 @@ public:
     void show(const TextScreen& screen) override { draw(screen); }
     // Sends what takes the caller's terminal from the last picture to `screen`.
     void draw(const TextScreen& screen);
+    // Something else has written on the caller's screen: the next picture is drawn whole.
+    void picture_lost() { shown_valid_ = false; }
     // What the line has carried of the picture so far.
     std::size_t bytes_sent() const { return bytes_sent_; }
 

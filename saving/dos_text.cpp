@@ -11,3 +11,9 @@ void DosTextFile::write(std::string_view bytes) {
         text_ += byte;
     }
 }
+
+std::string file_part(const std::string& path) {
+    const std::size_t last_separator = path.find_last_of("/\\:");
+    std::string part = last_separator == std::string::npos ? path : path.substr(last_separator + 1);
+    return part == "." || part == ".." ? "" : part;
+}

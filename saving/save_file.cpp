@@ -145,6 +145,11 @@ std::pair<UniqueFd, std::string> DosTextFile::resolve(std::string path) const {
 
 bool DosTextFile::open(const std::string& path) {
     discard();
+    if (courier_ != nullptr) {
+        name_ = file_part(path);
+        way_ = name_.empty() ? Way::NONE : Way::COURIER;
+        return is_open();
+    }
     auto [directory, name] = resolve(path);
     if (!directory) return false;
     directory_ = std::move(directory);
@@ -189,7 +194,9 @@ bool DosTextFile::start_new_file(int mode) {
 
 bool DosTextFile::close() {
     bool stored = true;
-    if (way_ == Way::STREAM) {
+    if (way_ == Way::COURIER) {
+        stored = text_.size() <= size_limit_ && courier_->deliver(name_, text_);
+    } else if (way_ == Way::STREAM) {
         const SignalsHeld held(SignalsHeld::PIPE);
         stored = store(target_.get()) && target_.reset();
     } else if (way_ != Way::NONE) {

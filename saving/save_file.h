@@ -17,7 +17,7 @@
 // Where the kernel cannot link a file without a name (no /proc, and a kernel that allows the
 // link only through it) or the file system has no such files, the new file is made under a
 // short temporary name when the save ends, and renamed. In a browser a complete save becomes a
-// download instead (web/download_file.cpp).
+// download instead (web/download_file.cpp); in a door a courier takes it to the caller.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,6 +29,19 @@
 #include <utility>
 
 #include "console/unique_fd.h"
+
+// Where a complete save goes instead of a file on this machine: a door sends it to its caller,
+// so that no name a caller types is ever written on the board.
+class SaveCourier {
+public:
+    virtual ~SaveCourier() = default;
+    // Takes the save's bytes to the reader as the file `name`; true when they arrived.
+    virtual bool deliver(const std::string& name, std::string_view bytes) = 0;
+};
+
+// The part of a typed name that names the file alone, after any drive and directories; empty
+// when that is no name.
+std::string file_part(const std::string& path);
 
 class DosTextFile {
 public:
@@ -46,6 +59,10 @@ public:
     // save is open.
     bool close();
 
+    // Every later save goes to `courier` under the last part of its name (null: to the typed
+    // name again).
+    void send_through(SaveCourier* courier) { courier_ = courier; }
+
     // For tests and fuzzing: the file takes bytes 0 to byte - 1 only, and the write that would
     // store byte `byte` fails there, as on a full disk. Holds for every later open until changed.
     void fail_writes_from(std::size_t byte) { size_limit_ = byte; }
@@ -58,7 +75,7 @@ public:
     bool keep_names_inside(const std::string& directory);
 
 private:
-    enum class Way { NONE, STREAM, NEW, REPLACE, IN_PLACE };
+    enum class Way { NONE, STREAM, NEW, REPLACE, IN_PLACE, COURIER };
 
     int open_directory(const std::string& path) const;
     // The directory the name leads to, symbolic links in its last part followed, and the name
@@ -87,6 +104,7 @@ private:
     std::size_t failing_call_ = NEVER;
     std::size_t calls_ = 0;
     UniqueFd root_;  // where names are resolved when they are kept inside a directory
+    SaveCourier* courier_ = nullptr;
 };
 
 extern DosTextFile save_file;

@@ -11,6 +11,7 @@
 #include "door/caller_line.h"
 #include "door/door_device.h"
 #include "door/drop_file.h"
+#include "door/zmodem.h"
 #include "saving/save_file.h"
 #include "shell/page_one.h"
 
@@ -51,10 +52,13 @@ int read_issue(CallerLine& line, const CallLimits& limits) {
     DoorDevice device(line, limits);
     Console console(device);
     ConsoleScope scope(console);
+    // F2 sends the article to the caller: nothing a caller names is written on the board.
+    ZmodemCourier courier(line, device);
+    save_file.send_through(&courier);
     // The door's own arguments are none of the reader's: the title screens are shown.
     const char* const reader_arguments[] = {"linkpaper-door"};
     const int status = run_linkpaper(1, reader_arguments);
-    save_file.close();
+    save_file.send_through(nullptr);
     return status;
 }
 
