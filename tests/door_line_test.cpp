@@ -5,6 +5,9 @@
 
 #include "door/drop_file.h"
 #include "door/telnet.h"
+#include "terminal/description.h"
+#include "terminal/keys.h"
+#include "tests/test_console.h"
 
 namespace {
 
@@ -115,6 +118,28 @@ TEST(Telnet, OutputDoublesEveryIac) {
     std::string out;
     TelnetLine::escape("\xFF" "a\xFF\xFF", out);
     EXPECT_EQ(out, "\xFF\xFF" "a\xFF\xFF\xFF\xFF");
+}
+
+TEST(CallerKeys, AnsiBbsAndVtFormsBecomeDosKeys) {
+    const TerminalDescription caller = ansi_bbs_terminal();
+    struct Case {
+        std::string bytes, keys;
+    };
+    const Case cases[] = {
+        {"\x1B[H", extended_key(71)},  {"\x1B[K", extended_key(79)},
+        {"\x1B[V", extended_key(73)},  {"\x1B[U", extended_key(81)},
+        {"\x1BOP", extended_key(59)},  {"\x1BOQ", extended_key(60)},
+        {"\x7F\b", "\b\b"},           {"\x1B[5~\x1B[6~", extended_key(73) + extended_key(81)},
+        {"\x1B[A\x1B[F", extended_key(72) + extended_key(79)},
+        {"q\r", "q\r"},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder(caller.keys, false);
+        std::string keys;
+        for (char byte : c.bytes) keys += decoder.feed(static_cast<std::uint8_t>(byte));
+        EXPECT_FALSE(decoder.waiting());
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
+    }
 }
 
 std::string door32(const std::string& comm, const std::string& handle, const std::string& minutes,

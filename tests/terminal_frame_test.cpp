@@ -1,6 +1,6 @@
 // The frames the terminal device writes, read back through libvterm, a terminal emulator:
 // after every frame the emulator's cells must be the grid's, whatever changed between frames.
-#include "tests/vterm_screen.h"
+#include "tests/vterm_expect.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,26 +24,6 @@ TerminalDescription terminal_named(const char* name, ColourDepth depth) {
     terminal->depth = depth;
     terminal->unicode = true;
     return *terminal;
-}
-
-// Every cell the emulator shows against the grid; the first few differences are reported.
-void expect_shown(Emulator& emulator, const TextScreen& grid, ColourDepth depth, int top, int left,
-                  const std::string& when) {
-    int differences = 0;
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const VTermScreenCell seen = emulator.cell(top + row - 1, left + column - 1);
-            const Cell& cell = grid.at(row, column);
-            if (!shows(seen, cell, depth) && ++differences <= 3) {
-                ADD_FAILURE() << when << ": cell " << row << "," << column << " shows U+"
-                              << std::hex << static_cast<unsigned>(seen.chars[0]) << " want U+"
-                              << static_cast<unsigned>(shown_glyph(cell.character, true));
-            }
-        }
-    }
-    EXPECT_EQ(differences, 0) << when;
-    EXPECT_EQ(emulator.cursor().row, top + grid.cursor_row - 1) << when;
-    EXPECT_EQ(emulator.cursor().col, left + grid.cursor_column - 1) << when;
 }
 
 // Changes a few rectangles of the grid: new glyphs and attributes, blank runs, blank rows.

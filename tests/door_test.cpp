@@ -1,0 +1,283 @@
+// The door as a caller meets it: linkpaper-door on a socket pair, its line read back by a
+// code page 437 terminal emulator and compared with the reader's own grid; the idle and time
+// limits; hang-ups at every stage; ZMODEM to lrzsz's rz.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "door/door_device.h"
+#include "door/telnet.h"
+#include "saving/save_file.h"
+#include "shell/page_one.h"
+#include "tests/caller_screen.h"
+#include "tests/temp_dir.h"
+#include "tests/test_console.h"
+#include "tests/vterm_expect.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A key as the caller's terminal sends it, and as the DOS program reads it.
+struct CallerKey {
+    std::string line, dos;
+};
+
+const std::string F1 = extended_key(59), F2 = extended_key(60), HOME = extended_key(71),
+                  PGUP = extended_key(73), END = extended_key(79), PGDN = extended_key(81);
+
+// The screen the reader shows before each key of `keys`, run in this process.
+std::vector<TextScreen> reader_screens(const std::vector<CallerKey>& keys) {
+    TestConsole t;
+    std::vector<TextScreen> screens;
+    t.device.on_wait = [&](const TextScreen& screen) { screens.push_back(screen); };
+    for (const CallerKey& key : keys) t.device.press(key.dos);
+    const char* const arguments[] = {"linkpaper"};
+    run_linkpaper(1, arguments);
+    return screens;
+}
+
+// A lone ESC is a key only once the wait for the rest of a sequence has run out.
+std::chrono::milliseconds quiet_after(const CallerKey& key) {
+    return key.line == "\x1B" ? CALLER_KEY_SEQUENCE_DELAY + 400ms : 300ms;
+}
+
+TEST(DoorScreens, EveryScreenShowsTheReadersGridExactly) {
+    const std::vector<CallerKey> keys = {
+        {" ", " "},          {" ", " "},          {"\x1BOP", F1},     {" ", " "},
+        {"s", "s"},          {"a", "a"},          {"\x1B[U", PGDN},   {"\x1B[K", END},
+        {"\x1B[V", PGUP},    {"\x1B[H", HOME},    {"\x1B[6~", PGDN},  {"\x1BOQ", F2},
+        {"Z", "Z"},          {"\x7F", "\b"},      {"\x1B", "\x1B"},   {"r", "r"},
+        {"i", "i"},
+    };
+    const std::vector<TextScreen> screens = reader_screens(keys);
+    ASSERT_EQ(screens.size(), keys.size());
+    DoorCall door({});
+    CallerScreen caller;
+    std::chrono::milliseconds quiet = 300ms;
+    for (std::size_t step = 0; step < keys.size(); ++step) {
+        const std::string bytes = door.settle(quiet);
+        caller.feed(bytes);
+        // The bottom-right cell is never written: an ANSI-BBS terminal scrolls there.
+        expect_shown(caller.emulator, screens[step], ColourDepth::EIGHT, 0, 0,
+                     "before key " + std::to_string(step), false);
+        if (step == 7)
+            std::cout << "[ figure ] a page turn (PgDn) over the line: " << bytes.size()
+                      << " bytes\n";
+        door.send(keys[step].line);
+        quiet = quiet_after(keys[step]);
+    }
+    EXPECT_EQ(door.ended_within(2s), 0);
+}
+
+// The reader run in this process on a door device over a socket pair, with `limits`; what
+// the caller's screen shows at the end, and how long it ran.
+struct LimitedCall {
+    CallerScreen caller;
+    std::string bytes;
+    std::chrono::steady_clock::duration took;
+    int status;
+};
+
+void call_with(const CallLimits& limits, LimitedCall& call) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CallerLine line(pair[1], pair[1], false);
+        DoorDevice device(line, limits);
+        Console console(device);
+        ConsoleScope scope(console);
+        const char* const arguments[] = {"linkpaper-door"};
+        call.status = run_linkpaper(1, arguments);
+    }
+    call.took = std::chrono::steady_clock::now() - start;
+    close(pair[1]);
+    char buffer[65536];
+    for (ssize_t n; (n = read(pair[0], buffer, sizeof buffer)) > 0;)
+        call.bytes.append(buffer, static_cast<std::size_t>(n));
+    close(pair[0]);
+    call.caller.feed(call.bytes);
+}
+
+TEST(DoorLimits, AnIdleCallerIsWarnedThenSaidGoodbye) {
+    CallLimits limits;
+    limits.idle = 2s;  // warned half-way, as it is shorter than two minutes
+    LimitedCall call;
+    call_with(limits, call);
+    EXPECT_EQ(call.status, 0);
+    EXPECT_GE(call.took, 2s);
+    EXPECT_LT(call.took, 3s);
+    const std::size_t warning = call.bytes.find(IDLE_WARNING);
+    ASSERT_NE(warning, std::string::npos);
+    EXPECT_GT(call.bytes.find(IDLE_END), warning);
+    EXPECT_TRUE(call.caller.shows(IDLE_END));
+}
+
+TEST(DoorLimits, TheBoardsTimeLimitEndsTheCallWithItsNotice) {
+    CallLimits limits;
+    limits.time_left = 300ms;
+    LimitedCall call;
+    call_with(limits, call);
+    EXPECT_EQ(call.status, 0);
+    EXPECT_LT(call.took, 1s);
+    EXPECT_TRUE(call.caller.shows(TIME_UP));
+    EXPECT_EQ(call.bytes.find(IDLE_WARNING), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<std::string> TO_SAVE_DIALOG = {" ", " ", "s", "a", "\x1BOQ"};
+// The start of sz's first ZMODEM header, the request for the caller's receiver.
+constexpr std::string_view ZMODEM_REQUEST = "**\x18" "B00";
+
+void call_to_save_dialog(DoorCall& door, const std::string& typed) {
+    for (const std::string& key : TO_SAVE_DIALOG) {
+        door.settle();
+        door.send(key);
+    }
+    door.settle();
+    door.send(typed);
+}
+
+bool is_empty(const TempDir& directory) {
+    return std::filesystem::is_empty(directory.path);
+}
+
+TEST(DoorHangUp, TheDoorEndsAtOnceAndLeavesNoFileWhereverTheCallerDrops) {
+    enum class Drop { LINE, SIGNAL };
+    struct Case {
+        const char* where;
+        std::vector<std::string> keys;
+        Drop drop;
+        std::string_view wait_for;
+    };
+    const Case cases[] = {
+        {"on the title screen", {}, Drop::LINE, ""},
+        {"while reading a page", {" ", " ", "s", "a", "\x1B[U"}, Drop::LINE, ""},
+        {"in the save dialog", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT"}, Drop::LINE, ""},
+        {"during the transfer", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"}, Drop::LINE,
+         ZMODEM_REQUEST},
+        {"during the transfer, by SIGHUP", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"},
+         Drop::SIGNAL, ZMODEM_REQUEST},
+        {"in the save dialog, by SIGHUP", {" ", " ", "s", "a", "\x1BOQ", "NOTES"}, Drop::SIGNAL,
+         ""},
+    };
+    for (const Case& c : cases) {
+        const TempDir board;
+        DoorCall door({}, -1, board.path.string());
+        for (const std::string& key : c.keys) {
+            door.settle();
+            door.send(key);
+        }
+        if (c.wait_for.empty())
+            door.settle();
+        else
+            ASSERT_NE(door.read_until(c.wait_for), "") << c.where;
+        if (c.drop == Drop::LINE)
+            door.hang_up();
+        else
+            kill(door.pid(), SIGHUP);
+        EXPECT_EQ(door.ended_within(1s), 0) << c.where;
+        EXPECT_TRUE(is_empty(board)) << c.where;
+    }
+}
+
+// The file the reader itself saves for the same article under the same name.
+std::string reader_saved_article() {
+    const WorkingTempDir directory;
+    {
+        TestConsole t;
+        for (const char* key : {" ", " ", "s", "a"}) t.device.press(key);
+        t.device.press(F2);
+        type_text(t.device, "ART.TXT\r");
+        const char* const arguments[] = {"linkpaper"};
+        run_linkpaper(1, arguments);
+    }
+    return read_file(directory.file("ART.TXT"));
+}
+
+// lrzsz's rz as the caller's receiver, in `directory`, on the line `fd`; through a telnet
+// client's escaping when `telnet`. Its exit status.
+int receive_with_rz(int fd, const TempDir& directory, bool telnet) {
+    int to_rz[2], from_rz[2];
+    if (pipe(to_rz) != 0 || pipe(from_rz) != 0) return -1;
+    const pid_t rz = fork();
+    if (rz == 0) {
+        dup2(telnet ? to_rz[0] : fd, STDIN_FILENO);
+        dup2(telnet ? from_rz[1] : fd, STDOUT_FILENO);
+        if (chdir(directory.path.c_str()) != 0) _exit(126);
+        execlp("rz", "rz", "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_rz[0]);
+    close(from_rz[1]);
+    TelnetLine client;
+    for (bool open = telnet; open;) {
+        pollfd waits[2] = {{fd, POLLIN, 0}, {from_rz[0], POLLIN, 0}};
+        if (poll(waits, 2, 10'000) <= 0) break;
+        char bytes[65536];
+        if (waits[0].revents != 0) {
+            const ssize_t n = read(fd, bytes, sizeof bytes);
+            if (n <= 0) break;
+            std::string data, answers;
+            client.receive(std::string_view(bytes, static_cast<std::size_t>(n)), data, answers,
+                           false);
+            if (write(to_rz[1], data.data(), data.size()) < 0) break;
+        }
+        if (waits[1].revents != 0) {
+            const ssize_t n = read(from_rz[0], bytes, sizeof bytes);
+            open = n > 0;
+            std::string escaped;
+            TelnetLine::escape(std::string_view(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), escaped);
+            if (write(fd, escaped.data(), escaped.size()) < 0) break;
+        }
+    }
+    close(to_rz[1]);
+    close(from_rz[0]);
+    int status = 0;
+    waitpid(rz, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DoorZmodem, F2SendsTheReadersSavedArticleToTheCallersReceiver) {
+    const std::string expected = reader_saved_article();
+    ASSERT_GT(expected.size(), 1000u);
+    for (const bool telnet : {false, true}) {
+        const TempDir board, caller;
+        DoorCall door(telnet ? std::vector<std::string>{"--telnet"} : std::vector<std::string>{},
+                      -1, board.path.string());
+        call_to_save_dialog(door, "ART.TXT");
+        door.settle();
+        door.send("\r");
+        EXPECT_EQ(receive_with_rz(door.fd(), caller, telnet), 0) << "telnet " << telnet;
+        EXPECT_EQ(read_file(caller.file("ART.TXT")), expected) << "telnet " << telnet;
+        // Back on the article's first page, with nothing left on the board.
+        CallerScreen screen;
+        screen.feed(door.settle(1s));
+        EXPECT_TRUE(screen.shows("SOFTWARE REVIEWS")) << "telnet " << telnet;
+        EXPECT_TRUE(is_empty(board)) << "telnet " << telnet;
+    }
+}
+
+TEST(DoorZmodem, ACallerWhoseClientDoesNotAnswerIsToldItCouldNotBeWritten) {
+    const TempDir board;
+    DoorCall door({}, -1, board.path.string());
+    call_to_save_dialog(door, "ART.TXT");
+    door.settle();
+    door.send("\r");
+    const std::string bytes = door.read_until("could not write", 10s);
+    ASSERT_NE(bytes, "");
+    CallerScreen screen;
+    screen.feed(bytes + door.settle());
+    EXPECT_TRUE(screen.shows("could not write ART.TXT"));
+    EXPECT_TRUE(is_empty(board));
+}
+
+}  // namespace
