@@ -92,12 +92,12 @@ void CallerLine::send(std::string_view bytes) {
     if (!try_send(bytes)) hang_up();
 }
 
-bool CallerLine::receive(std::string& data, std::optional<Clock::time_point> deadline,
-                         bool keys) {
+bool CallerLine::receive(std::string& data, std::optional<Clock::time_point> deadline, bool keys) {
     for (;;) {
         int timeout = -1;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
             timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
         pollfd wait{input_fd_, POLLIN, 0};

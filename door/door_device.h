@@ -4,23 +4,14 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "door/caller_keys.h"
 #include "door/caller_line.h"
 #include "terminal/description.h"
 #include "terminal/frame.h"
-#include "terminal/keys.h"
-
-// How long the bytes of one key may lie apart on a caller's line. A network parts a key's
-// sequence where a local terminal never does: a client that sends ESC in one packet holds
-// the rest (Nagle) until that packet is acknowledged, one round trip later, and the door's
-// side may delay its acknowledgement by up to 200 ms. Half a second covers a 300 ms round trip
-// on top of that, and is still a short wait for the ESC key alone, as callers knew it from
-// doors that waited a whole second.
-inline constexpr std::chrono::milliseconds CALLER_KEY_SEQUENCE_DELAY{500};
 
 struct CallLimits {
     // How long the caller may leave the keyboard alone; warned a minute before, or half-way
@@ -59,7 +50,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void take(const std::string& data);
     void wait_for_key(const TextScreen& screen);
     void draw_notice(const TextScreen& screen, std::string_view notice);
     [[noreturn]] void end_with(const TextScreen& screen, std::string_view notice);
@@ -67,14 +57,12 @@ private:
     CallerLine& line_;
     TerminalDescription terminal_;
     FrameWriter frames_;
-    KeyDecoder decoder_;
-    Clock::time_point last_key_;
+    CallerKeys keys_;
     Clock::duration idle_, idle_warning_;
     std::optional<Clock::time_point> time_ends_;
-    Clock::time_point sequence_expires_;
-    bool warned_ = false;
-    std::deque<std::uint8_t> keys_;
-    std::string received_, frame_bytes_;
+    // The last key before the idle warning was shown; a key since ends the warning.
+    std::optional<Clock::time_point> warned_after_;
+    std::string frame_bytes_;
     TextScreen shown_;
     bool shown_valid_ = false;
     std::size_t bytes_sent_ = 0;

@@ -78,8 +78,8 @@ constexpr std::size_t DOOR_SYS_MINUTES = 19, DOOR_SYS_GRAPHICS = 20;
 std::optional<DropFile> door_sys(const std::vector<std::string_view>& lines,
                                  std::string& complaint) {
     if (lines.size() < DOOR_SYS_LINES)
-        return refused(complaint, "DOOR.SYS ends at line " + std::to_string(lines.size()) +
-                                      " of " + std::to_string(DOOR_SYS_LINES));
+        return refused(complaint, "DOOR.SYS ends at line " + std::to_string(lines.size()) + " of " +
+                                      std::to_string(DOOR_SYS_LINES));
     const auto minutes = number(lines[DOOR_SYS_MINUTES - 1]);
     if (!minutes) return refused(complaint, "DOOR.SYS: line 19 is not the minutes left");
     DropFile drop;

@@ -152,7 +152,8 @@ TerminalDescription ansi_bbs_terminal() {
     terminal.unicode = false;
     terminal.code_page_437 = true;
     terminal.back_colour_erase = true;
-    terminal.keys = {{"\x1B[K", scan(79)}, {"\x1B[V", scan(73)}, {"\x1B[U", scan(81)}};
+    terminal.keys = {
+        {"\x1B[K", scan(SCAN_END)}, {"\x1B[V", scan(SCAN_PGUP)}, {"\x1B[U", scan(SCAN_PGDN)}};
     return terminal;
 }
 

@@ -19,8 +19,8 @@ std::string rgb_sequence(int selector, std::uint32_t rgb) {
 // such a terminal takes as controls (NUL, bell, backspace, tab, line feed, form feed, CR,
 // ESC), which go as their ASCII stand-ins.
 char line_byte(std::uint8_t glyph) {
-    constexpr std::uint32_t CONTROLS = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 |
-                                       1u << 12 | 1u << 13 | 1u << 27;
+    constexpr std::uint32_t CONTROLS =
+        1u << 0 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 27;
     if (glyph < 32 && (CONTROLS >> glyph & 1u) != 0) return cp437::to_ascii(glyph);
     return static_cast<char>(glyph);
 }

@@ -90,8 +90,8 @@ public:
                 dup2(pair[1], STDIN_FILENO);
                 dup2(pair[1], STDOUT_FILENO);
             }
-            if (!directory.empty() && (chdir(directory.c_str()) != 0 ||
-                                       setenv("TMPDIR", directory.c_str(), 1) != 0))
+            if (!directory.empty() &&
+                (chdir(directory.c_str()) != 0 || setenv("TMPDIR", directory.c_str(), 1) != 0))
                 _exit(126);
             std::vector<char*> argv{const_cast<char*>(LINKPAPER_DOOR)};
             for (const std::string& argument : arguments)
@@ -142,8 +142,7 @@ public:
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(stop - Clock::now());
             pollfd wait{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-                return "";
+            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) return "";
             char bytes[65536];
             const ssize_t n = read(fd_, bytes, sizeof bytes);
             if (n <= 0) return "";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/dos_keys.h"
 #include "door/drop_file.h"
 #include "door/telnet.h"
 #include "terminal/description.h"
@@ -94,8 +95,14 @@ TEST(Telnet, CommandsAreTakenOutOfTheData) {
         std::string from_client, data;
     };
     const Case cases[] = {
-        {"IAC IAC is one 0xFF byte", "a\xFF\xFF" "b", "a\xFF" "b"},
-        {"NOP, go-ahead, are-you-there and break vanish", "a\xFF\xF1\xFF\xF9\xFF\xF6\xFF\xF3" "b",
+        {"IAC IAC is one 0xFF byte",
+         "a\xFF\xFF"
+         "b",
+         "a\xFF"
+         "b"},
+        {"NOP, go-ahead, are-you-there and break vanish",
+         "a\xFF\xF1\xFF\xF9\xFF\xF6\xFF\xF3"
+         "b",
          "ab"},
         {"a subnegotiation vanishes whole, 0xFF inside it too", "a" + SB_WINDOW_SIZE + "b", "ab"},
         {"an option in the middle of keys", "x" + command(DO, ECHO) + "y", "xy"},
@@ -116,8 +123,13 @@ TEST(Telnet, EnterArrivesAsOneCarriageReturn) {
 
 TEST(Telnet, OutputDoublesEveryIac) {
     std::string out;
-    TelnetLine::escape("\xFF" "a\xFF\xFF", out);
-    EXPECT_EQ(out, "\xFF\xFF" "a\xFF\xFF\xFF\xFF");
+    TelnetLine::escape(
+        "\xFF"
+        "a\xFF\xFF",
+        out);
+    EXPECT_EQ(out,
+              "\xFF\xFF"
+              "a\xFF\xFF\xFF\xFF");
 }
 
 TEST(CallerKeys, AnsiBbsAndVtFormsBecomeDosKeys) {
@@ -126,11 +138,15 @@ TEST(CallerKeys, AnsiBbsAndVtFormsBecomeDosKeys) {
         std::string bytes, keys;
     };
     const Case cases[] = {
-        {"\x1B[H", extended_key(71)},  {"\x1B[K", extended_key(79)},
-        {"\x1B[V", extended_key(73)},  {"\x1B[U", extended_key(81)},
-        {"\x1BOP", extended_key(59)},  {"\x1BOQ", extended_key(60)},
-        {"\x7F\b", "\b\b"},           {"\x1B[5~\x1B[6~", extended_key(73) + extended_key(81)},
-        {"\x1B[A\x1B[F", extended_key(72) + extended_key(79)},
+        {"\x1B[H", extended_key(SCAN_HOME)},
+        {"\x1B[K", extended_key(SCAN_END)},
+        {"\x1B[V", extended_key(SCAN_PGUP)},
+        {"\x1B[U", extended_key(SCAN_PGDN)},
+        {"\x1BOP", extended_key(SCAN_F1)},
+        {"\x1BOQ", extended_key(SCAN_F2)},
+        {"\x7F\b", "\b\b"},
+        {"\x1B[5~\x1B[6~", extended_key(SCAN_PGUP) + extended_key(SCAN_PGDN)},
+        {"\x1B[A\x1B[F", extended_key(SCAN_UP) + extended_key(SCAN_END)},
         {"q\r", "q\r"},
     };
     for (const Case& c : cases) {
@@ -144,14 +160,17 @@ TEST(CallerKeys, AnsiBbsAndVtFormsBecomeDosKeys) {
 
 std::string door32(const std::string& comm, const std::string& handle, const std::string& minutes,
                    const std::string& emulation) {
-    return comm + "\r\n" + handle + "\r\n38400\r\nHarbor Light BBS 2.1\r\n17\r\nMarta Quill\r\n"
-           "QUILLPEN\r\n50\r\n" + minutes + "\r\n" + emulation + "\r\n3\r\n";
+    return comm + "\r\n" + handle +
+           "\r\n38400\r\nHarbor Light BBS 2.1\r\n17\r\nMarta Quill\r\n"
+           "QUILLPEN\r\n50\r\n" +
+           minutes + "\r\n" + emulation + "\r\n3\r\n";
 }
 
 std::string door_sys(const std::string& minutes, const std::string& graphics) {
-    std::string text = "COM0:\n38400\n8\n1\n38400\nY\nN\nY\nY\nMarta Quill\nNorfolk, VA\n"
-                       "757 555-0142\n757 555-0199\nSECRET\n50\n12\n06/14/93\n3600\n" +
-                       minutes + "\n" + graphics + "\n";
+    std::string text =
+        "COM0:\n38400\n8\n1\n38400\nY\nN\nY\nY\nMarta Quill\nNorfolk, VA\n"
+        "757 555-0142\n757 555-0199\nSECRET\n50\n12\n06/14/93\n3600\n" +
+        minutes + "\n" + graphics + "\n";
     for (int line = 21; line <= 52; ++line) text += "0\n";
     return text;
 }
@@ -208,7 +227,8 @@ TEST(DropFile, WhatIsNeitherFormIsRefusedWithTheReason) {
 TEST(DropFile, OnlyTheFirstPartOfAHugeFileIsRead) {
     // A long line is cut, and what follows it read as the next line.
     std::string complaint;
-    const auto long_name = parse_drop_file(door32("2", "7", "45", "1").replace(40, 0, std::string(60000, 'M')), complaint);
+    const auto long_name = parse_drop_file(
+        door32("2", "7", "45", "1").replace(40, 0, std::string(60000, 'M')), complaint);
     ASSERT_TRUE(long_name) << complaint;
     EXPECT_EQ(long_name->minutes_left, 45);
 

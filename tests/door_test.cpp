@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "console/dos_keys.h"
 #include "door/door_device.h"
 #include "door/telnet.h"
 #include "saving/save_file.h"
@@ -27,8 +28,9 @@ struct CallerKey {
     std::string line, dos;
 };
 
-const std::string F1 = extended_key(59), F2 = extended_key(60), HOME = extended_key(71),
-                  PGUP = extended_key(73), END = extended_key(79), PGDN = extended_key(81);
+const std::string F1 = extended_key(SCAN_F1), F2 = extended_key(SCAN_F2),
+                  HOME = extended_key(SCAN_HOME), PGUP = extended_key(SCAN_PGUP),
+                  END = extended_key(SCAN_END), PGDN = extended_key(SCAN_PGDN);
 
 // The screen the reader shows before each key of `keys`, run in this process.
 std::vector<TextScreen> reader_screens(const std::vector<CallerKey>& keys) {
@@ -48,11 +50,10 @@ std::chrono::milliseconds quiet_after(const CallerKey& key) {
 
 TEST(DoorScreens, EveryScreenShowsTheReadersGridExactly) {
     const std::vector<CallerKey> keys = {
-        {" ", " "},          {" ", " "},          {"\x1BOP", F1},     {" ", " "},
-        {"s", "s"},          {"a", "a"},          {"\x1B[U", PGDN},   {"\x1B[K", END},
-        {"\x1B[V", PGUP},    {"\x1B[H", HOME},    {"\x1B[6~", PGDN},  {"\x1BOQ", F2},
-        {"Z", "Z"},          {"\x7F", "\b"},      {"\x1B", "\x1B"},   {"r", "r"},
-        {"i", "i"},
+        {" ", " "},        {" ", " "},       {"\x1BOP", F1},  {" ", " "},       {"s", "s"},
+        {"a", "a"},        {"\x1B[U", PGDN}, {"\x1B[K", END}, {"\x1B[V", PGUP}, {"\x1B[H", HOME},
+        {"\x1B[6~", PGDN}, {"\x1BOQ", F2},   {"Z", "Z"},      {"\x7F", "\b"},   {"\x1B", "\x1B"},
+        {"r", "r"},        {"i", "i"},
     };
     const std::vector<TextScreen> screens = reader_screens(keys);
     ASSERT_EQ(screens.size(), keys.size());
@@ -135,7 +136,9 @@ namespace {
 
 const std::vector<std::string> TO_SAVE_DIALOG = {" ", " ", "s", "a", "\x1BOQ"};
 // The start of sz's first ZMODEM header, the request for the caller's receiver.
-constexpr std::string_view ZMODEM_REQUEST = "**\x18" "B00";
+constexpr std::string_view ZMODEM_REQUEST =
+    "**\x18"
+    "B00";
 
 void call_to_save_dialog(DoorCall& door, const std::string& typed) {
     for (const std::string& key : TO_SAVE_DIALOG) {
@@ -146,9 +149,7 @@ void call_to_save_dialog(DoorCall& door, const std::string& typed) {
     door.send(typed);
 }
 
-bool is_empty(const TempDir& directory) {
-    return std::filesystem::is_empty(directory.path);
-}
+bool is_empty(const TempDir& directory) { return std::filesystem::is_empty(directory.path); }
 
 TEST(DoorHangUp, TheDoorEndsAtOnceAndLeavesNoFileWhereverTheCallerDrops) {
     enum class Drop { LINE, SIGNAL };
@@ -162,11 +163,17 @@ TEST(DoorHangUp, TheDoorEndsAtOnceAndLeavesNoFileWhereverTheCallerDrops) {
         {"on the title screen", {}, Drop::LINE, ""},
         {"while reading a page", {" ", " ", "s", "a", "\x1B[U"}, Drop::LINE, ""},
         {"in the save dialog", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT"}, Drop::LINE, ""},
-        {"during the transfer", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"}, Drop::LINE,
+        {"during the transfer",
+         {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"},
+         Drop::LINE,
          ZMODEM_REQUEST},
-        {"during the transfer, by SIGHUP", {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"},
-         Drop::SIGNAL, ZMODEM_REQUEST},
-        {"in the save dialog, by SIGHUP", {" ", " ", "s", "a", "\x1BOQ", "NOTES"}, Drop::SIGNAL,
+        {"during the transfer, by SIGHUP",
+         {" ", " ", "s", "a", "\x1BOQ", "NOTES.TXT\r"},
+         Drop::SIGNAL,
+         ZMODEM_REQUEST},
+        {"in the save dialog, by SIGHUP",
+         {" ", " ", "s", "a", "\x1BOQ", "NOTES"},
+         Drop::SIGNAL,
          ""},
     };
     for (const Case& c : cases) {
@@ -235,7 +242,9 @@ int receive_with_rz(int fd, const TempDir& directory, bool telnet) {
             const ssize_t n = read(from_rz[0], bytes, sizeof bytes);
             open = n > 0;
             std::string escaped;
-            TelnetLine::escape(std::string_view(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), escaped);
+            TelnetLine::escape(
+                std::string_view(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+                escaped);
             if (write(fd, escaped.data(), escaped.size()) < 0) break;
         }
     }
