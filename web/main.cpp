@@ -12,13 +12,16 @@ namespace {
 
 PageKeys page_keys;
 WebDevice page_device(page_keys);
+constexpr std::size_t KEY_NAME_SIZE = 32;  // longer than any key's name, as web/page.js has it
+char key_name[KEY_NAME_SIZE];
 
 }  // namespace
 
-// Called by the page.
+// Called by the page: a key event, its name first put into the buffer; the blink's timer.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE int linkpaper_key(const char* name, int modifiers) {
-    return page_keys.take_event(name, modifiers) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE char* linkpaper_key_name() { return key_name; }
+EMSCRIPTEN_KEEPALIVE int linkpaper_key(int modifiers) {
+    return page_keys.take_event(key_name, modifiers) ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE int linkpaper_blink() { return page_device.blink(); }
 }

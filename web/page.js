@@ -8,6 +8,7 @@ var linkpaper = (() => {
   const endedLine = document.getElementById('ended');
   const typing = document.getElementById('typing');
   const SHIFT = 1, CTRL = 2, ALT = 4, META = 8, ALT_GRAPH = 16;
+  const KEY_NAME_SIZE = 32;  // as web/main.cpp has it
   let wakeReader = null;
   let blinkTimer = 0;
 
@@ -40,7 +41,14 @@ var linkpaper = (() => {
   // A key for the reader; false when it takes no such key.
   function press(name, modifiers) {
     if (!runtimeInitialized) return false;
-    if (!Module.ccall('linkpaper_key', 'number', ['string', 'number'], [name, modifiers])) return false;
+    // The name goes through the reader's own buffer: a call through ccall while the reader
+    // waits would answer with a promise instead of the result.
+    const bytes = new TextEncoder().encode(name);
+    if (bytes.length >= KEY_NAME_SIZE) return false;
+    const buffer = Module._linkpaper_key_name();
+    HEAPU8.set(bytes, buffer);
+    HEAPU8[buffer + bytes.length] = 0;
+    if (!Module._linkpaper_key(modifiers)) return false;
     if (wakeReader) {
       const wake = wakeReader;
       wakeReader = null;
