@@ -26,8 +26,9 @@ const SCREENS = {
   'Page One': ['?/0', []],
   'a menu': ['?/0', ['s']],
   'an article page': ['?/0', ['s', 'a', 'PageDown']],
-  'the help box over a page': ['?/0', ['s', 'a', 'F1']],
-  'the save dialog with a typed name': ['?/0', ['s', 'a', 'F2', 'R', 'E', 'V', '.', 't', 'x', 't']],
+  // Quiet mode shows no help box and no dialog.
+  'the help box over a page': ['', ['Enter', 'Enter', 's', 'a', 'PageDown', 'F1']],
+  'the save dialog with a typed name': ['', ['Enter', 'Enter', 's', 'a', 'F2', 'R', 'E', 'V', '.', 't', 'x', 't']],
   'a gallery picture': ['?/0', ['f', 'a', 'b']],
   'the second title screen': ['', ['Enter']],
   'the first closing screen': ['', ['Enter', 'Enter', 'q']],
