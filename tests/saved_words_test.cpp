@@ -1,6 +1,6 @@
 // Every page of every article, saved through the plain-text writer, says only words that the
-// page shows on the screen: text placed by cursor moves must not run together in the file, and
-// the writer's cut after 80 characters must not fall inside a word.
+// page shows on the screen: text placed by cursor moves must not run together in the file, the
+// writer's cut after 80 characters must not fall inside a word, and no page runs into the next.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -67,26 +67,39 @@ struct SavedPage {
     std::size_t end;  // where its saved text ends in the article's
 };
 
-// One article's saved text, its pages joined as the file joins them, so that a page that ends
-// without a line end and runs into the next is caught too: a message for each faulty page.
-std::vector<std::string> unshown_words(const std::vector<CatalogueScreen>& pages) {
+// Whether the saved text runs a page's last line into the next page's first: the file keeps
+// nothing between two pages, so a page that ends without a line end needs one before its last
+// cursor move.
+bool runs_on(const std::string& saved, const std::string& next) {
+    auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    return !saved.empty() && !next.empty() && !blank(saved.back()) && !blank(next.front());
+}
+
+// One article's saved text, its pages joined as the file joins them: a message for each page
+// whose saved words the screen does not show, or that runs into the next page.
+std::vector<std::string> saved_faults(const std::vector<CatalogueScreen>& pages) {
     std::string saved;
+    std::vector<std::string> texts;
     std::vector<SavedPage> parts;
     for (const CatalogueScreen& page : pages) {
-        saved += plain_text(page.screen);
+        texts.push_back(plain_text(page.screen));
+        saved += texts.back();
         parts.push_back({page.name, shown_words(page.screen), saved.size()});
     }
-    std::vector<std::string> unshown(parts.size());
+    std::vector<std::string> faults(parts.size());
     std::size_t part = 0;
     for (const Word& word : words_of(saved)) {
         while (word.start >= parts[part].end) ++part;
-        if (parts[part].shown.count(word.text) == 0) unshown[part] += " \"" + word.text + "\"";
+        if (parts[part].shown.count(word.text) == 0) faults[part] += " \"" + word.text + "\"";
     }
-    std::vector<std::string> faults;
+    std::vector<std::string> messages;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!unshown[i].empty()) faults.push_back(parts[i].name + ":" + unshown[i]);
+        if (!faults[i].empty()) faults[i] = " saved words the screen does not show:" + faults[i];
+        if (i + 1 < parts.size() && runs_on(texts[i], texts[i + 1]))
+            faults[i] += " runs into the next page";
+        if (!faults[i].empty()) messages.push_back(parts[i].name + ":" + faults[i]);
     }
-    return faults;
+    return messages;
 }
 
 TEST(SavedWords, EverySavedPageSaysOnlyWordsItsScreenShows) {
@@ -100,15 +113,14 @@ TEST(SavedWords, EverySavedPageSaysOnlyWordsItsScreenShows) {
     int pages = 0;
     std::size_t faulty = 0;
     for (const auto& article : articles) {
-        const auto faults = unshown_words(article);
-        for (const std::string& fault : faults)
-            ADD_FAILURE() << "saved words the screen does not show, " << fault;
+        const auto faults = saved_faults(article);
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
         faulty += faults.size();
         pages += static_cast<int>(article.size());
     }
     EXPECT_EQ(articles.size(), 27u);
     EXPECT_EQ(pages, 235);
-    EXPECT_EQ(faulty, 0u) << "pages with saved words the screen does not show";
+    EXPECT_EQ(faulty, 0u) << "pages whose saved text does not read as the screen";
 }
 
 // The check itself: words fused where a cursor move stood between them, and a word cut by the
@@ -131,18 +143,33 @@ TEST(SavedWords, FusedAndCutWordsAreFoundAndSeparatedOnesPass) {
     };
     for (const auto& test : cases) {
         const auto faults =
-            unshown_words({{"case_01", test.page.c_str(), ScreenRole::ARTICLE_PAGE}});
+            saved_faults({{"case_01", test.page.c_str(), ScreenRole::ARTICLE_PAGE}});
         EXPECT_EQ(faults.size(), test.faulty) << test.page;
     }
 }
 
-// Two pages of one article: the first ends without a line end, so the saved file runs its
-// last word into the second page's first; the fault is the first page's.
+// Two pages of one article: a first page that ends without a line end runs its last line into
+// the second page's first, fusing words or not; the fault is the first page's.
 TEST(SavedWords, APageRunningIntoTheNextIsFound) {
-    const auto faults = unshown_words({{"case_01", "\x1B[2Jthe end", ScreenRole::ARTICLE_PAGE, 0},
-                                       {"case_02", "\x1B[2Jstart\n", ScreenRole::ARTICLE_PAGE, 1}});
-    ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0], "case_01: \"endstart\"");
+    const std::string start = "\x1B[2Jstart\n";
+    const std::string header = "\x1B[2J\xB0\xB1\xB2 SECTION\n";
+    const struct {
+        std::string first, second;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"\x1B[2Jthe end",
+         start,
+         {"case_01: saved words the screen does not show: \"endstart\" runs into the next page"}},
+        {"\x1B[2Jthe end.\x1B[23;1H\x1B[0m", header, {"case_01: runs into the next page"}},
+        {"\x1B[2Jthe end.\n\x1B[23;1H\x1B[0m", header, {}},
+        {"\x1B[2Jthe end. ", start, {}},
+    };
+    for (const auto& test : cases) {
+        const auto faults =
+            saved_faults({{"case_01", test.first.c_str(), ScreenRole::ARTICLE_PAGE, 0},
+                          {"case_02", test.second.c_str(), ScreenRole::ARTICLE_PAGE, 1}});
+        EXPECT_EQ(faults, test.faults) << test.first;
+    }
 }
 
 }  // namespace
