@@ -100,7 +100,15 @@ bool without_proc() {
            mount("none", "/proc", "tmpfs", 0, "size=4k") == 0;
 }
 
+// The address sanitizer reads its options and ends with its leak check through /proc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool NEEDS_PROC = true;
+#else
+constexpr bool NEEDS_PROC = false;
+#endif
+
 TEST(SaveProcess, WithoutProcArticlesAreSavedOverAnOldFileAndUnderANewName) {
+    if (NEEDS_PROC) GTEST_SKIP() << "a sanitizer build cannot run without /proc";
     TempDir dir;
     std::ofstream(dir.file("kept")) << "the old text";
     const auto status =
