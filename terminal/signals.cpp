@@ -87,7 +87,11 @@ bool in_foreground(int fd) {
 void take_terminal() {
     if (saved.fd < 0 || !saved.held) return;
     if (!in_foreground(saved.fd)) {
+        // Stopped as the kernel stops a background job that touches its terminal: the shell
+        // shows the job stopped, and the fg that brings it back sends the continue that takes
+        // the terminal. (A shell's fg of a job that runs sends none.)
         saved.taken = 0;
+        kill(0, SIGTTOU);
         return;
     }
     tcsetattr(saved.fd, TCSANOW, &saved.program_modes);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,63 @@ TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
     EXPECT_EQ(tmux.status(), "0");
 }
 
+// The reader that the pane's interactive shell started.
+void signal_reader(const TmuxSession& tmux, int number) {
+    TmuxSession::signal_process(TmuxSession::child_of(tmux.command_pid()), number);
+}
+
+// Resumed in the background (by `resume_in_background` after `stop`), the reader leaves the
+// terminal to the shell: it neither draws nor takes the modes nor reads the shell's keys. fg
+// then brings the picture back with keys working at once.
+void resumed_in_the_background_then_fg(
+    const std::function<void(const TmuxSession&)>& stop,
+    const std::function<void(const TmuxSession&)>& resume_in_background) {
+    TmuxSession tmux("bash --norc --noprofile -i");
+    tmux.keys("'" LINKPAPER_BINARY " /0x' Enter");
+    past_the_title_screens(tmux);
+    walk(tmux, ARTICLE);
+    const std::string page_1 = tmux.capture();
+    stop(tmux);
+    ASSERT_TRUE(tmux.wait_for("Stopped"));
+    resume_in_background(tmux);
+    // Nothing drawn over the shell's lines. (After SIGSTOP, which no program can catch, the
+    // picture from before the stop is still on the screen around them.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(tmux.plain().find("Stopped"), std::string::npos) << tmux.plain();
+    // The keys typed reach the shell.
+    tmux.keys("'echo shell-$((6*7))' Enter");
+    ASSERT_TRUE(tmux.wait_for("shell-42"));
+    // The shell's modes for its commands are its own, not the reader's.
+    tmux.keys("clear Enter");
+    tmux.keys("'stty -a' Enter");
+    ASSERT_TRUE(tmux.wait_for("icanon")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find(" icanon"), std::string::npos) << tmux.plain();
+    EXPECT_NE(tmux.plain().find(" echo "), std::string::npos) << tmux.plain();
+    tmux.keys("clear Enter");
+    tmux.keys("fg Enter");
+    EXPECT_TRUE(tmux.wait_until_shown(page_1)) << tmux.plain();
+    EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
+    // The first key pages on without an Enter.
+    tmux.keys("NPage");
+    EXPECT_TRUE(tmux.wait_for("Setup"));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("[F]"));
+    tmux.keys("i");
+    tmux.keys("exit Enter");
+    EXPECT_EQ(tmux.status(), "0");
+}
+
+TEST(TerminalJobControl, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
+    resumed_in_the_background_then_fg([](const TmuxSession& tmux) { tmux.keys("C-z"); },
+                                      [](const TmuxSession& tmux) { tmux.keys("bg Enter"); });
+}
+
+TEST(TerminalJobControl, KillStopThenContLeavesTheTerminalToTheShellUntilFg) {
+    resumed_in_the_background_then_fg(
+        [](const TmuxSession& tmux) { signal_reader(tmux, SIGSTOP); },
+        [](const TmuxSession& tmux) { signal_reader(tmux, SIGCONT); });
+}
+
 TEST(TerminalJobControl, CtrlZWithoutJobControlLeavesTheTerminalAsItIs) {
     // exec makes the reader the session's leader: no shell is there to resume it.
     TmuxSession tmux("sh -c \"exec " LINKPAPER_BINARY " /0x\"");
@@ -447,6 +505,42 @@ TEST(TerminalInput, KeysFromAPipeDriveTheReaderOnTheTerminal) {
     close(writer);  // the end of the keys ends the reader
     EXPECT_EQ(tmux.status(), "0");
     expect_terminal_given_back(tmux, "end of keys");
+}
+
+// The picture goes to a file, the keys come from the terminal: they are taken as on the
+// terminal device (no echo, no Enter, function keys decoded) and the modes given back after.
+TEST(TerminalInput, KeysTypedWhileThePictureGoesToAFileAreDecodedWithoutEcho) {
+    const TempDir dir;
+    const std::string out = dir.file("out.ans");
+    // Not quiet, so that the paging keys work.
+    TmuxSession tmux("sh -c \"stty -g > " + dir.file("before") + "; " LINKPAPER_BINARY " /0x > " +
+                     out + "; stty -g > " + dir.file("after") + "\"");
+    const auto written = [&](const std::string& text) {
+        return eventually([&] { return read_file(out).find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(written("\x1B[2J"));  // the logo
+    tmux.keys("x");
+    ASSERT_TRUE(written("Editor in Chief"));  // the masthead
+    tmux.keys("x");
+    ASSERT_TRUE(written("to return to your system"));  // Page One
+    tmux.keys("s");
+    const std::string menu_text = "used for weeks before we say a word";  // Software Reviews
+    ASSERT_TRUE(written(menu_text));
+    tmux.keys("a");
+    ASSERT_TRUE(written(PROMPT));
+    // PgDn's ESC is no key "back" of its own.
+    tmux.keys("NPage");
+    ASSERT_TRUE(written("Setup"));
+    const std::string shown = tmux.plain();
+    EXPECT_EQ(shown.find_first_not_of(" \n"), std::string::npos) << shown;  // nothing echoed
+    tmux.keys("Escape");
+    ASSERT_TRUE(eventually([&] {  // the menu again
+        const std::string written_out = read_file(out);
+        return written_out.find(menu_text) != written_out.rfind(menu_text);
+    }));
+    tmux.keys("i");
+    EXPECT_EQ(tmux.status(), "0");
+    EXPECT_EQ(read_file(dir.file("after")), read_file(dir.file("before")));
 }
 
 TEST(TerminalInput, BytesPipedIntoTheReaderOnATerminalAreNoMojibake) {

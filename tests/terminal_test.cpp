@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "content/00_main.h"
@@ -158,6 +159,27 @@ TEST(Terminal, PageOneHelpAndQuit) {
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
 }
 
+// The shell gets back the terminal's modes exactly as it had them, after I and after Q through
+// the closing screens.
+TEST(Terminal, TheModesAreGivenBackAsTheyWereAfterIAndAfterQ) {
+    const std::vector<std::string> ways_out[] = {{"i"}, {"q", "x"}};
+    for (const std::vector<std::string>& keys : ways_out) {
+        const TempDir dir;
+        TmuxSession tmux("sh -c \"stty -g > " + dir.file("before") +
+                         "; " LINKPAPER_BINARY " /0; stty -g > " + dir.file("after") + "\"");
+        start_at_page_one(tmux);
+        tmux.keys(keys[0]);
+        if (keys.size() > 1) {
+            ASSERT_TRUE(tmux.wait_for("Please strike a key to return to DOS"));
+            tmux.keys(keys[1]);
+        }
+        EXPECT_EQ(tmux.status(), "0") << keys[0];
+        const std::string before = read_file(dir.file("before"));
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(read_file(dir.file("after")), before) << keys[0];
+    }
+}
+
 TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
     TmuxSession tmux(LINKPAPER_BINARY " /0x");  // not quiet: "/0x" is not the option
     start_at_page_one(tmux, false);
@@ -284,11 +306,16 @@ TEST(StreamMode, InputEndingAnywhereEndsCleanly) {
     }
 }
 
-TEST(StreamMode, AReaderOfTheOutputThatGoesAwayIsNoFailure) {
-    // head takes 100 bytes and leaves; the rest of the tour's output is dropped, status 0.
-    const std::string status = run_command("bash -c '" TOUR_KEYS " | " LINKPAPER_BINARY
-                                           " /0 | head -c 100 >/dev/null; echo ${PIPESTATUS[1]}'");
-    EXPECT_EQ(status, "0\n");
+TEST(StreamMode, AReaderOfTheOutputThatGoesAwayEndsTheReaderWithStatusZero) {
+    // head takes 100 bytes and leaves: the tour's keys, and keys that never end, which once
+    // spun for ever on an output that took nothing more. timeout ends such a spin.
+    for (const char* keys : {TOUR_KEYS, "yes sd"}) {
+        const std::string status =
+            run_command(std::string("bash -c 'timeout 20 ") + keys +
+                        " | timeout 20 " LINKPAPER_BINARY
+                        " /0 | head -c 100 >/dev/null; echo ${PIPESTATUS[1]}'");
+        EXPECT_EQ(status, "0\n") << keys;
+    }
 }
 
 }  // namespace

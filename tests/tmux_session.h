@@ -155,10 +155,17 @@ public:
         tmux("-f " + dir_.file("tmux.conf") + " new-session -d -x " + std::to_string(width) +
              " -y " + std::to_string(height) + " -s t '" + wrapped + "'");
         server_pid_ = std::atoi(format("#{pid}").c_str());
+        // A test killed from outside (CTest's timeout) runs no destructor: the watch ends the
+        // server, and with it the pane's processes, once the test process has gone.
+        watch_pid_ = std::atoi(run_command("(while kill -0 " + std::to_string(getpid()) +
+                                           "; do sleep 0.5; done; tmux -L " + socket_ +
+                                           " kill-server) >/dev/null 2>&1 & echo $!")
+                                   .c_str());
     }
     ~TmuxSession() {
         tmux("kill-server");
         if (server_pid_ > 0 && kill(server_pid_, 0) == 0) kill(server_pid_, SIGKILL);
+        if (watch_pid_ > 0) kill(watch_pid_, SIGTERM);
     }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -195,19 +202,30 @@ public:
     }
     pid_t pane_pid() const { return std::atoi(format("#{pane_pid}").c_str()); }
     // The command itself: the pane shell's child (or the shell, for a command run with exec).
-    pid_t command_pid() const {
-        const pid_t shell = pane_pid();
+    pid_t command_pid() const { return child_of(pane_pid()); }
+    // The first child of `parent` (0 when none comes within 5 s): a command that a shell in
+    // the pane started is the child of `command_pid()`.
+    static pid_t child_of(pid_t parent) {
         pid_t child = 0;
         eventually(
             [&] {
-                std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
-                                       std::to_string(shell) + "/children");
+                std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                                       std::to_string(parent) + "/children");
                 return static_cast<bool>(children >> child);
             },
             5);
         return child;
     }
-    void signal_command(int number) const { kill(command_pid(), number); }
+    // kill(0) would signal the test's own process group, and kill(-1) every process it may:
+    // a reader that has already gone is a failure, not a signal to anyone else.
+    static void signal_process(pid_t pid, int number) {
+        if (pid <= 0) {
+            ADD_FAILURE() << "no command to send signal " << number << " to";
+            return;
+        }
+        kill(pid, number);
+    }
+    void signal_command(int number) const { signal_process(command_pid(), number); }
 
 private:
     static inline int counter_ = 0;
@@ -215,6 +233,7 @@ private:
     std::string socket_;
     std::string status_file_;
     pid_t server_pid_ = 0;
+    pid_t watch_pid_ = 0;
 };
 
 // Leaves the screen showing `shows` with ESC, then ends the reader with I: status 0.
