@@ -3,6 +3,7 @@
 // writer's cut after 80 characters must not fall inside a word, and no page runs into the next.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,10 +51,15 @@ std::vector<Word> words_of(const std::string& text) {
     return words;
 }
 
+TextScreen drawn(Screen screen_text) {
+    TextScreen screen;
+    ScreenStream(screen).write(screen_text);
+    return screen;
+}
+
 // The words the page shows, row by row, drawn by the reader's own interpreter.
 std::set<std::string> shown_words(Page page) {
-    TextScreen screen;
-    ScreenStream(screen).write(page);
+    const TextScreen screen = drawn(page);
     std::set<std::string> shown;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (Word& word : words_of(row_text(screen, row))) shown.insert(std::move(word.text));
@@ -121,6 +127,21 @@ TEST(SavedWords, EverySavedPageSaysOnlyWordsItsScreenShows) {
     EXPECT_EQ(articles.size(), 27u);
     EXPECT_EQ(pages, 235);
     EXPECT_EQ(faulty, 0u) << "pages whose saved text does not read as the screen";
+}
+
+// The screen wraps a character drawn in column 80 to the next row at once: text that reaches
+// the edge must end its line before a word does, or the word shows cut in two on the screen.
+TEST(Content, NoScreenCutsAWordAtItsRightEdge) {
+    auto letter = [](std::uint8_t c) { return std::isalnum(c) != 0; };
+    for (const CatalogueScreen& s : catalogue_screens()) {
+        const TextScreen screen = drawn(s.screen);
+        for (int row = 1; row < SCREEN_ROWS; ++row) {
+            EXPECT_FALSE(letter(screen.at(row, SCREEN_COLUMNS).character) &&
+                         letter(screen.at(row + 1, 1).character))
+                << s.name << ", row " << row << ": " << row_text(screen, row, 60)
+                << row_text(screen, row + 1, 1, 10);
+        }
+    }
 }
 
 // The check itself: words fused where a cursor move stood between them, and a word cut by the
