@@ -150,6 +150,23 @@ public:
         }
         return out;
     }
+    // Feeds what the door sends to `screen` until it shows `text`; whether it did in time.
+    bool show_until(CallerScreen& screen, std::string_view text,
+                    std::chrono::milliseconds longest = std::chrono::seconds(10)) {
+        const Clock::time_point stop = Clock::now() + longest;
+        while (!screen.shows(text)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(stop - Clock::now());
+            pollfd wait{fd_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char bytes[65536];
+            const ssize_t n = read(fd_, bytes, sizeof bytes);
+            if (n <= 0) return false;
+            screen.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+        }
+        return true;
+    }
     // The caller hangs up.
     void hang_up() {
         close(fd_);

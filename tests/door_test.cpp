@@ -140,13 +140,15 @@ constexpr std::string_view ZMODEM_REQUEST =
     "**\x18"
     "B00";
 
-void call_to_save_dialog(DoorCall& door, const std::string& typed) {
+// Opens the first Software Reviews article, presses F2 and types `typed` once the dialog shows.
+void call_to_save_dialog(DoorCall& door, CallerScreen& screen, const std::string& typed) {
     for (const std::string& key : TO_SAVE_DIALOG) {
         door.settle();
         door.send(key);
     }
-    door.settle();
+    ASSERT_TRUE(door.show_until(screen, "Save this article as :"));
     door.send(typed);
+    ASSERT_TRUE(door.show_until(screen, typed));
 }
 
 bool is_empty(const TempDir& directory) { return std::filesystem::is_empty(directory.path); }
@@ -262,15 +264,14 @@ TEST(DoorZmodem, F2SendsTheReadersSavedArticleToTheCallersReceiver) {
         const TempDir board, caller;
         DoorCall door(telnet ? std::vector<std::string>{"--telnet"} : std::vector<std::string>{},
                       -1, board.path.string());
-        call_to_save_dialog(door, "ART.TXT");
-        door.settle();
+        CallerScreen screen;
+        call_to_save_dialog(door, screen, "ART.TXT");
         door.send("\r");
         EXPECT_EQ(receive_with_rz(door.fd(), caller, telnet), 0) << "telnet " << telnet;
         EXPECT_EQ(read_file(caller.file("ART.TXT")), expected) << "telnet " << telnet;
         // Back on the article's first page, with nothing left on the board.
-        CallerScreen screen;
-        screen.feed(door.settle(1s));
-        EXPECT_TRUE(screen.shows("SOFTWARE REVIEWS")) << "telnet " << telnet;
+        CallerScreen after;
+        EXPECT_TRUE(door.show_until(after, "SOFTWARE REVIEWS")) << "telnet " << telnet;
         EXPECT_TRUE(is_empty(board)) << "telnet " << telnet;
     }
 }
@@ -278,14 +279,10 @@ TEST(DoorZmodem, F2SendsTheReadersSavedArticleToTheCallersReceiver) {
 TEST(DoorZmodem, ACallerWhoseClientDoesNotAnswerIsToldItCouldNotBeWritten) {
     const TempDir board;
     DoorCall door({}, -1, board.path.string());
-    call_to_save_dialog(door, "ART.TXT");
-    door.settle();
-    door.send("\r");
-    const std::string bytes = door.read_until("could not write", 10s);
-    ASSERT_NE(bytes, "");
     CallerScreen screen;
-    screen.feed(bytes + door.settle());
-    EXPECT_TRUE(screen.shows("could not write ART.TXT"));
+    call_to_save_dialog(door, screen, "ART.TXT");
+    door.send("\r");
+    EXPECT_TRUE(door.show_until(screen, "could not write ART.TXT"));
     EXPECT_TRUE(is_empty(board));
 }
 
