@@ -5,11 +5,27 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
+// What gives a terminal of `rows` back. Without an alternate screen the picture stays where it
+// is, and the shell goes on at the start of the line below it.
+std::string give_back_sequence(const TerminalDescription& terminal, int rows) {
+    std::string out =
+        terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
+    if (terminal.enter_alternate.empty()) {
+        const int last_row = std::max(rows - SCREEN_ROWS, 0) / 2 + SCREEN_ROWS - 1;
+        terminal.append_cursor_move(out, std::min(last_row, rows - 1), 0);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
 TerminalHandover screen_handover(const TerminalDescription& terminal, int fd) {
     TerminalHandover handover = keyboard_handover(fd);
     handover.take = terminal.enter_alternate + terminal.keypad_on;
-    handover.give_back =
-        terminal.reset + terminal.show_cursor + terminal.keypad_off + terminal.leave_alternate;
+    handover.give_back = give_back_sequence(terminal, SCREEN_ROWS);
     handover.note = terminal.fallback_note;
     return handover;
 }
@@ -37,6 +53,7 @@ void TerminalDevice::read_size() {
         rows_ = size.ws_row;
         columns_ = size.ws_col;
     }
+    if (terminal_.enter_alternate.empty()) hold_.set_give_back(give_back_sequence(terminal_, rows_));
 }
 
 bool TerminalDevice::too_small() const { return rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS; }

@@ -331,3 +331,12 @@ const sigset_t* TerminalHold::wait_mask() const { return &saved.wait_mask; }
 TerminalNotes TerminalHold::take_notes() {
     return {resized_note.exchange(false), resumed_note.exchange(false)};
 }
+
+void TerminalHold::set_give_back(const std::string& give_back) {
+    // No handler may give the terminal back while the bytes change.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    saved.give_back.set(give_back);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}

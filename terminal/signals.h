@@ -55,4 +55,6 @@ public:
     const sigset_t* wait_mask() const;
     // The notes posted since they were last taken, and none left; no system call.
     TerminalNotes take_notes();
+    // What giving the terminal back sends from now on, in place of the handover's.
+    void set_give_back(const std::string& give_back);
 };

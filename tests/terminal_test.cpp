@@ -1,6 +1,7 @@
 // The real programs in a real terminal (tmux) and in stream mode, read back from outside.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,36 @@ TEST(Terminal, EveryTerminalDescriptionDrawsPageOneOrIsRefused) {
                   "linkpaper: the terminal \"dumb\" cannot move the cursor or clear the screen"),
               std::string::npos);
     EXPECT_EQ(dumb.plain().find("\x1B"), std::string::npos);
+}
+
+TEST(Terminal, WithoutAnAlternateScreenTheShellGoesOnBelowThePicture) {
+    for (const char* term : {"linux", "vt100", "vt220", "ansi"}) {
+        // With 25 rows the picture moves up to make room, and again as the shell's line ends.
+        for (const int height : {30, 25}) {
+            const std::string what = std::string(term) + " 80 x " + std::to_string(height);
+            TmuxSession tmux(std::string("env TERM=") + term + " " LINKPAPER_BINARY " /0", 80,
+                             height);
+            ASSERT_TRUE(tmux.wait_for("Announcements")) << what;
+            tmux.keys("i");
+            ASSERT_EQ(tmux.status(), "0") << what;
+            std::vector<std::string> lines;
+            std::istringstream plain(tmux.plain());
+            for (std::string line; std::getline(plain, line);) lines.push_back(line);
+            const auto line_of = [&](const std::string& text) {
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+                return -1;
+            };
+            // The shell's next words start the line under the picture, which stays above them:
+            // the instruction is the picture's row 22 of 25.
+            const int ended = line_of("ENDED");
+            EXPECT_EQ(ended, height == 30 ? 27 : 23) << what << "\n" << tmux.plain();
+            EXPECT_EQ(ended - line_of("HIGHLIGHTED"), 4) << what << "\n" << tmux.plain();
+            if (ended >= 0) {
+                EXPECT_EQ(lines[static_cast<std::size_t>(ended)].rfind("ENDED", 0), 0u) << what;
+            }
+        }
+    }
 }
 
 TEST(Terminal, PageOneHelpAndQuit) {
