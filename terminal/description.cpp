@@ -185,6 +185,7 @@ std::optional<TerminalDescription> describe_terminal(const char* term, int fd,
     terminal.reset = padded_capability("sgr0");
     terminal.bold = padded_capability("bold");
     terminal.blink = padded_capability("blink");
+    terminal.reverse = padded_capability("rev");
     terminal.erase_line = padded_capability("el");
     terminal.erase_below = padded_capability("ed");
     terminal.enter_alternate = padded_capability("smcup");

@@ -22,7 +22,7 @@ struct TerminalDescription {
     std::string fallback_note;
 
     // Padded, ready to send; empty when the terminal lacks them.
-    std::string clear, reset, bold, blink, erase_line, erase_below;
+    std::string clear, reset, bold, blink, reverse, erase_line, erase_below;
     std::string enter_alternate, leave_alternate, keypad_on, keypad_off, show_cursor, hide_cursor;
     // Parametrised: through append_cursor_move and colour_sequence.
     std::string move_format, foreground_format, background_format;

@@ -91,7 +91,11 @@ FrameWriter::Rendition::Rendition(std::string sequence)
 }
 
 FrameWriter::FrameWriter(const TerminalDescription& terminal)
-    : terminal_(terminal), reset_(terminal.reset), bold_(terminal.bold), blink_(terminal.blink) {
+    : terminal_(terminal),
+      reset_(terminal.reset),
+      bold_(terminal.bold),
+      blink_(terminal.blink),
+      reverse_(terminal.reverse) {
     // Erasing paints the current background only on terminals with background colour erase.
     if (terminal.back_colour_erase || !terminal.colour) {
         erase_line_ = terminal.erase_line;
@@ -126,6 +130,11 @@ bool FrameWriter::bold(int attribute) const {
     return terminal_.depth == ColourDepth::EIGHT && is_bright(attribute);
 }
 
+bool FrameWriter::reversed(int attribute) const {
+    // Without colours, as on the PC's monochrome adapter: a background shows as reverse video.
+    return !terminal_.colour && background_of(attribute) != BLACK;
+}
+
 int FrameWriter::shown_foreground(int attribute) const {
     // With 8 colours bright is bold: the colour itself is the low three bits.
     return terminal_.depth == ColourDepth::EIGHT ? attribute & BASE_COLOUR_BITS
@@ -136,15 +145,18 @@ void FrameWriter::append_attribute_change(std::string& out, int from, int to) co
     JoinedRenditions change(out);
     const bool blink_off = from >= 0 && blinks(from) && !blinks(to);
     const bool bold_off = from >= 0 && bold(from) && !bold(to);
-    if (from < 0 || blink_off || bold_off) {
+    const bool reverse_off = from >= 0 && reversed(from) && !reversed(to);
+    if (from < 0 || blink_off || bold_off || reverse_off) {
         change.add(reset_);
         if (bold(to)) change.add(bold_);
         if (blinks(to)) change.add(blink_);
+        if (reversed(to)) change.add(reverse_);
         change.add(foregrounds_[shown_foreground(to)]);
         change.add(backgrounds_[background_of(to)]);
     } else {
         if (blinks(to) && !blinks(from)) change.add(blink_);
         if (bold(to) && !bold(from)) change.add(bold_);
+        if (reversed(to) && !reversed(from)) change.add(reverse_);
         if (shown_foreground(to) != shown_foreground(from))
             change.add(foregrounds_[shown_foreground(to)]);
         if (background_of(to) != background_of(from)) change.add(backgrounds_[background_of(to)]);

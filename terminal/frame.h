@@ -37,6 +37,7 @@ public:
 
 private:
     bool bold(int attribute) const;
+    bool reversed(int attribute) const;
     int shown_foreground(int attribute) const;
     // The changed cells alone, from `shown` to `wanted`; `attribute` is the one the terminal
     // has set, -1 when unknown. Stops, and returns false, once `out` has grown to `give_up_at`.
@@ -61,7 +62,7 @@ private:
     void append_attribute(std::string& out, int& current, int wanted) const;
 
     TerminalDescription terminal_;
-    Rendition reset_, bold_, blink_;
+    Rendition reset_, bold_, blink_, reverse_;
     std::string erase_line_, erase_below_;
     std::array<Rendition, 16> foregrounds_;
     std::array<Rendition, 8> backgrounds_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/dialog_box.h"
 #include "content/00_main.h"
 #include "tests/temp_dir.h"
 #include "tests/tmux_session.h"
@@ -250,6 +251,52 @@ TEST(Terminal, ReadingPagingHelpAndTheFixedArticleNotice) {
     tmux.keys("k");
     ASSERT_TRUE(tmux.wait_for(PROMPT));
     escape_and_instant_quit(tmux, "Announcements");
+}
+
+// The cells of `box` (1-based, inclusive) shown in reverse video, and those outside it.
+std::pair<int, int> reversed_inside_and_outside(const TmuxSession& tmux, const Rect& box) {
+    int inside = 0, outside = 0;
+    const auto rows = tmux.cells();
+    for (int row = 1; row <= SCREEN_ROWS && row <= static_cast<int>(rows.size()); ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            if (!rows[row - 1][column - 1].reverse) continue;
+            const bool in_box = box.left <= column && column <= box.right && box.top <= row &&
+                                row <= box.bottom;
+            ++(in_box ? inside : outside);
+        }
+    }
+    return {inside, outside};
+}
+
+TEST(Terminal, WithoutColoursEveryBoxShowsInReverseVideo) {
+    const Rect help_box = {17, 4, 65, 20};  // its text fills rows 4-20
+    const auto cells_of = [](const Rect& box) { return box.width() * box.height(); };
+    for (const char* term : {"vt100", "vt220"}) {
+        // Not quiet: there F1 and F2 show nothing.
+        TmuxSession tmux(std::string("env TERM=") + term + " " LINKPAPER_BINARY);
+        start_at_page_one(tmux, false);
+        EXPECT_EQ(reversed_inside_and_outside(tmux, help_box), std::pair(0, 0)) << term;
+        tmux.keys("F1");
+        ASSERT_TRUE(tmux.wait_for("Welcome To LinkPaper Magazine")) << term;
+        EXPECT_TRUE(eventually([&] {
+            return reversed_inside_and_outside(tmux, help_box) == std::pair(cells_of(help_box), 0);
+        })) << term << ": " << reversed_inside_and_outside(tmux, help_box).first;
+        tmux.keys("x");
+        EXPECT_TRUE(eventually(
+            [&] { return reversed_inside_and_outside(tmux, help_box) == std::pair(0, 0); }));
+        tmux.keys("n");
+        ASSERT_TRUE(tmux.wait_for(PROMPT)) << term;
+        tmux.keys("F2");
+        ASSERT_TRUE(tmux.wait_for("Hit any key to continue. . .")) << term;
+        // The red frame and the grey panel are both backgrounds: the whole box is lit.
+        EXPECT_TRUE(eventually([&] {
+            return reversed_inside_and_outside(tmux, DIALOG_FRAME) ==
+                   std::pair(cells_of(DIALOG_FRAME), 0);
+        })) << term;
+        tmux.keys("k");
+        ASSERT_TRUE(tmux.wait_for(PROMPT));
+        escape_and_instant_quit(tmux, "Announcements");
+    }
 }
 
 TEST(Terminal, SavingAnArticleWritesADosTextFile) {

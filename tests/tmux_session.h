@@ -52,6 +52,7 @@ struct SeenCell {
     int foreground = 0;  // PC colours, 0-15 and 0-7; -1 for a colour no PC colour maps to
     int background = 0;
     bool blink = false;
+    bool reverse = false;
     bool reported = false;  // false for the trailing blanks tmux leaves out
 };
 
@@ -96,6 +97,7 @@ inline std::vector<std::vector<SeenCell>> parse_capture(const std::string& captu
                 const int v = values[i];
                 if (v == 0) pen = SeenCell{};
                 if (v == 5) pen.blink = true;
+                if (v == 7) pen.reverse = true;
                 if (v == 39) pen.foreground = 0;
                 if (v == 49) pen.background = 0;
                 if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
