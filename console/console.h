@@ -17,7 +17,8 @@ struct ProgramEnd {
     int status;
 };
 
-// Where the console meets the outside world: a real terminal, a byte stream, or a test.
+// Where the console meets the outside world: a real terminal, a byte stream, or a test. The
+// terminal and stream devices read their keys through a KeySource (console/key_source.h).
 class ConsoleDevice {
 public:
     virtual ~ConsoleDevice() = default;

@@ -34,6 +34,10 @@ struct SavedTerminal {
     volatile sig_atomic_t held = 0;
     // The program's modes and screen are set; start and give-back are paired on it.
     volatile sig_atomic_t taken = 0;
+    // A shell can bring the reader to the front after it stops in the background. Otherwise
+    // (SIGTTOU ignored, or no shell to resume it) it draws from the background as it did before,
+    // rather than wait for ever.
+    volatile sig_atomic_t waits_for_the_front = 0;
     // The mask before SIGWINCH and SIGCONT were blocked, and that mask with them let through.
     sigset_t mask_before;
     sigset_t wait_mask;
@@ -86,7 +90,7 @@ bool in_foreground(int fd) {
 // Modes, alternate screen, keypad, as at the start and after a resume in the foreground.
 void take_terminal() {
     if (saved.fd < 0 || !saved.held) return;
-    if (!in_foreground(saved.fd)) {
+    if (saved.waits_for_the_front && !in_foreground(saved.fd)) {
         // Stopped as the kernel stops a background job that touches its terminal: the shell
         // shows the job stopped, and the fg that brings it back sends the continue that takes
         // the terminal. (A shell's fg of a job that runs sends none.)
@@ -282,6 +286,7 @@ TerminalHold::TerminalHold(const TerminalHandover& handover) {
     saved.note.set(handover.note);
     saved.note_said = 0;
     saved.taken = 0;
+    saved.waits_for_the_front = !ignored_at_start(SIGTTOU) && job_control_available();
     saved.held = 1;
     use_alternate_stack();
     for (int number : ENDING_SIGNALS) {

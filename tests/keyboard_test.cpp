@@ -114,7 +114,7 @@ TEST(StreamDevice, WritesBytesWithEachLineFeedAsCrLfAndFlushesOnlyBeforeAWait) {
 
 TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {
     Pipes pipes;
-    const std::string keys = std::string("x") + extended_key(81) + "y";
+    const std::string keys = std::string("x") + extended_key(81) + "y" + extended_key(0) + "s";
     ASSERT_EQ(write(pipes.input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(pipes.input[1]);
     pipes.input[1] = -1;
@@ -128,22 +128,13 @@ TEST(StreamDevice, KeyReadyOnlyInsideAnExtendedKeyAndEndOfInputEnds) {
     EXPECT_EQ(console_read_key(), 0);
     EXPECT_TRUE(console_key_ready());
     EXPECT_EQ(wait_key(), 'y');  // the scan code 81 was dropped with the waiting keys
-    EXPECT_THROW(console_read_key(), ProgramEnd);
-}
-
-// A scan code of 0 ends its extended key like any other: the next byte is a key of its own.
-TEST(StreamDevice, AZeroScanCodeEndsTheExtendedKey) {
-    Pipes pipes;
-    ASSERT_EQ(write(pipes.input[1], "\0\0s", 3), 3);
-    DosByteKeys source(pipes.input[0]);
-    StreamDevice device(source, pipes.output[1]);
-    Console console(device);
-    ConsoleScope scope(console);
+    // A scan code of 0 ends its extended key like any other: the next byte is a key of its own.
     EXPECT_EQ(wait_key(), 0);
     EXPECT_TRUE(console_key_ready());
     EXPECT_EQ(console_read_key(), 0);
     EXPECT_FALSE(console_key_ready());
     EXPECT_EQ(wait_key(), 's');
+    EXPECT_THROW(console_read_key(), ProgramEnd);
 }
 
 }  // namespace

@@ -214,19 +214,26 @@ TEST(TerminalSignals, CtrlCEndsAWriteToAStalledTerminal) {
     close(terminal);
 }
 
-TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
-    TmuxSession tmux("bash --norc --noprofile -i");
+using TmuxStep = std::function<void(const TmuxSession&)>;
+
+// Starts the reader from the pane's interactive shell, opens an article and stops the reader
+// with `stop`: the article's first page as it was shown.
+std::string stopped_in_an_article(const TmuxSession& tmux, const TmuxStep& stop) {
     tmux.keys("'" LINKPAPER_BINARY " /0x' Enter");
     past_the_title_screens(tmux);
     walk(tmux, ARTICLE);
     const std::string page_1 = tmux.capture();
-    tmux.keys("C-z");
-    ASSERT_TRUE(tmux.wait_for("Stopped"));
-    expect_terminal_given_back(tmux, "stopped");
+    stop(tmux);
+    EXPECT_TRUE(tmux.wait_for("Stopped"));
+    return page_1;
+}
+
+// fg brings the whole picture back, and the first cursor key pages on at once instead of
+// leaving the article or waiting for Enter; then the reader and the shell end.
+void fg_brings_back(const TmuxSession& tmux, const std::string& page_1) {
     tmux.keys("fg Enter");
-    EXPECT_TRUE(tmux.wait_until_shown(page_1));
+    EXPECT_TRUE(tmux.wait_until_shown(page_1)) << tmux.plain();
     EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
-    // The first cursor key pages on instead of leaving the article.
     tmux.keys("NPage");
     EXPECT_TRUE(tmux.wait_for("Setup"));
     tmux.keys("Escape");
@@ -236,24 +243,24 @@ TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
     EXPECT_EQ(tmux.status(), "0");
 }
 
+TEST(TerminalJobControl, StopAndResumePutTheWholeTerminalBackBeforeAnyKey) {
+    TmuxSession tmux("bash --norc --noprofile -i");
+    const std::string page_1 =
+        stopped_in_an_article(tmux, [](const TmuxSession& shell) { shell.keys("C-z"); });
+    expect_terminal_given_back(tmux, "stopped");
+    fg_brings_back(tmux, page_1);
+}
+
 // The reader that the pane's interactive shell started.
 void signal_reader(const TmuxSession& tmux, int number) {
     TmuxSession::signal_process(TmuxSession::child_of(tmux.command_pid()), number);
 }
 
 // Resumed in the background (by `resume_in_background` after `stop`), the reader leaves the
-// terminal to the shell: it neither draws nor takes the modes nor reads the shell's keys. fg
-// then brings the picture back with keys working at once.
-void resumed_in_the_background_then_fg(
-    const std::function<void(const TmuxSession&)>& stop,
-    const std::function<void(const TmuxSession&)>& resume_in_background) {
+// terminal to the shell: it neither draws nor takes the modes nor reads the shell's keys.
+void resumed_in_the_background_then_fg(const TmuxStep& stop, const TmuxStep& resume_in_background) {
     TmuxSession tmux("bash --norc --noprofile -i");
-    tmux.keys("'" LINKPAPER_BINARY " /0x' Enter");
-    past_the_title_screens(tmux);
-    walk(tmux, ARTICLE);
-    const std::string page_1 = tmux.capture();
-    stop(tmux);
-    ASSERT_TRUE(tmux.wait_for("Stopped"));
+    const std::string page_1 = stopped_in_an_article(tmux, stop);
     resume_in_background(tmux);
     // Nothing drawn over the shell's lines. (After SIGSTOP, which no program can catch, the
     // picture from before the stop is still on the screen around them.)
@@ -269,17 +276,7 @@ void resumed_in_the_background_then_fg(
     EXPECT_NE(tmux.plain().find(" icanon"), std::string::npos) << tmux.plain();
     EXPECT_NE(tmux.plain().find(" echo "), std::string::npos) << tmux.plain();
     tmux.keys("clear Enter");
-    tmux.keys("fg Enter");
-    EXPECT_TRUE(tmux.wait_until_shown(page_1)) << tmux.plain();
-    EXPECT_EQ(tmux.format("#{alternate_on} #{keypad_flag}"), "1 1");
-    // The first key pages on without an Enter.
-    tmux.keys("NPage");
-    EXPECT_TRUE(tmux.wait_for("Setup"));
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.wait_for("[F]"));
-    tmux.keys("i");
-    tmux.keys("exit Enter");
-    EXPECT_EQ(tmux.status(), "0");
+    fg_brings_back(tmux, page_1);
 }
 
 TEST(TerminalJobControl, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
