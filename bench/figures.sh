@@ -52,6 +52,13 @@ strip -o "$work/linkpaper.stripped" "$reader"
 content=$(cat "$work"/screens/* | wc -c)
 total=$(wc -c < "$work/linkpaper.stripped")
 echo "   stripped: $total bytes; the issue's screens' own bytes: $content ($(awk -v a="$content" -v b="$total" 'BEGIN { printf "%.0f", 100 * a / b }') %)"
+echo "== 6. The web edition in headless Chromium"
+page=$build/tests/web/edition/linkpaper.html
+if [ -e "$page" ]; then
+    node bench/web_figures.mjs "$page"
+else
+    echo "   web edition: not counted (no $page: the browser tests' tools are missing)"
+fi
 touch "$work/complete"
 } 2>&1 | tee "$work/figures.txt"
 [ -e "$work/complete" ] || exit 1

@@ -83,6 +83,12 @@ var linkpaper = (() => {
     }
   }, { passive: true });
 
+  // The program's WebAssembly stands in the page as base64 text beside the script, which the
+  // browser then need not read as JavaScript.
+  const wasmText = atob(document.getElementById('program-wasm').textContent);
+  Module.wasmBinary = new Uint8Array(wasmText.length);
+  for (let at = 0; at < wasmText.length; ++at) Module.wasmBinary[at] = wasmText.charCodeAt(at);
+
   window.addEventListener('resize', fit);
   fit();
   canvas.focus();

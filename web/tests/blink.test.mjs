@@ -2,7 +2,9 @@
 // changes; an idle page takes no processor time: no timer runs while nothing blinks.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { COLUMNS, ROWS, canvasPixels, cellOf, differences, expectedScreen, launch, openReader, pageUrl, press } from './browser.mjs';
+import {
+  COLUMNS, ROWS, busyTime, canvasPixels, cellOf, differences, expectedScreen, launch, openReader, pageUrl, press, settle,
+} from './browser.mjs';
 
 let session;
 before(async () => { session = await launch(); });
@@ -66,21 +68,6 @@ test('blinking cells change within a second and come back; no other cell changes
   await page.close();
 });
 
-// The page's main thread's time in tasks, and in scripts, over `milliseconds`, in milliseconds.
-async function busyTime(page, milliseconds) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const before = await metrics();
-  await new Promise((resolve) => setTimeout(resolve, milliseconds));
-  const after = await metrics();
-  await cdp.detach();
-  return { tasks: (after.TaskDuration - before.TaskDuration) * 1000, scripts: (after.ScriptDuration - before.ScriptDuration) * 1000 };
-}
-
-// After loading, the browser finishes compiling and collects garbage for a while.
-const settle = () => new Promise((resolve) => setTimeout(resolve, 2000));
-
 test('a page that waits for a key with nothing blinking takes no processor time', async () => {
   // What the measuring itself costs, on an empty page.
   const empty = await session.browser.newPage();
@@ -98,5 +85,28 @@ test('a page that waits for a key with nothing blinking takes no processor time'
   assert.ok(blinking.scripts > idle.scripts, 'the blink runs');
   assert.ok(blinking.tasks < 300, `${blinking.tasks.toFixed(1)} ms busy in 3 s while blinking`);
   console.log(`main thread busy in 3 s: empty page ${baseline.tasks.toFixed(1)} ms, reader waiting ${idle.tasks.toFixed(1)} ms (scripts ${idle.scripts.toFixed(2)} ms), blinking ${blinking.tasks.toFixed(1)} ms`);
+  await page.close();
+});
+
+test('the cursor blinks where the save dialog leaves it, at twice the rate of the characters', async () => {
+  const keys = ['Enter', 'Enter', 's', 'a', 'F2', ...'NAME'];
+  const page = await openReader(session.browser, pageUrl());
+  await press(page, keys);
+  const screen = expectedScreen(keys, '');
+  assert.ok(screen.box);
+  const cursor = (screen.cursorRow - 1) * COLUMNS + screen.cursorColumn - 1;
+  const samples = await sampleCells(page, 600);
+  const changes = [];
+  for (let at = 1; at < samples.length; ++at) {
+    const changed = samples[at].cells.flatMap((value, cell) => value !== samples[at - 1].cells[cell] ? [cell] : []);
+    if (changed.length === 0) continue;
+    assert.deepEqual(changed, [cursor]);
+    changes.push(samples[at].time);
+  }
+  assert.ok(changes.length >= 4, `${changes.length} changes`);
+  for (let at = 1; at < changes.length; ++at) {
+    const gap = changes[at] - changes[at - 1];
+    assert.ok(gap > 90 && gap < 140, `${gap} ms between changes`);
+  }
   await page.close();
 });

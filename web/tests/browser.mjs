@@ -196,7 +196,7 @@ export function cellOf(screen, row, column) {
 
 // The cells where the canvas differs from `screen`; blinking cells may show either phase, and
 // the cursor's scan lines are not read when a box is open.
-export function differences(pixels, screen, { blinkShown = null } = {}) {
+export function differences(pixels, screen) {
   const found = [];
   for (let row = 1; row <= ROWS; ++row) {
     for (let column = 1; column <= COLUMNS; ++column) {
@@ -209,9 +209,26 @@ export function differences(pixels, screen, { blinkShown = null } = {}) {
         (c.foreground === null || c.foreground === foreground);
       const shown = candidates.some((c) => c.character === cell.character && matches(c));
       const hidden = candidates.some((c) => c.character === 0x20 && matches(c));
-      const ok = blinking ? (blinkShown === true ? shown : blinkShown === false ? hidden : shown || hidden) : shown;
+      // A glyph in its own background's colour shows as that colour alone.
+      const unseen = foreground === background && candidates.some((c) => (c.background ?? c.foreground) === background);
+      const ok = shown || unseen || (blinking && hidden);
       if (!ok) found.push(`row ${row}, column ${column}: expected ${cell.character.toString(16)}/${cell.attribute.toString(16)}, canvas shows ${JSON.stringify(candidates.slice(0, 3))}`);
     }
   }
   return found;
 }
+
+// The page's main thread's time in tasks, and in scripts, over `milliseconds`, in milliseconds.
+export async function busyTime(page, milliseconds) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metrics();
+  await new Promise((resolve) => setTimeout(resolve, milliseconds));
+  const after = await metrics();
+  await cdp.detach();
+  return { tasks: (after.TaskDuration - before.TaskDuration) * 1000, scripts: (after.ScriptDuration - before.ScriptDuration) * 1000 };
+}
+
+// After loading, the browser finishes compiling and collects garbage for a while.
+export const settle = () => new Promise((resolve) => setTimeout(resolve, 2000));
