@@ -2,7 +2,9 @@
 // a failure is on the screen: nothing of a failed save may stay on disk, and no name makes the
 // reader wait.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -117,6 +119,31 @@ TEST(SaveProcess, WithoutProcArticlesAreSavedOverAnOldFileAndUnderANewName) {
     EXPECT_EQ(status, 0);
     for (const char* name : {"kept", "fresh"})
         EXPECT_TRUE(read_file(dir.file(name)).starts_with("Saved from LinkPaper Magazine")) << name;
+}
+
+bool as_nobody() {
+    const passwd* user = getpwnam("nobody");
+    return user != nullptr && setgroups(0, nullptr) == 0 && setgid(user->pw_gid) == 0 &&
+           setuid(user->pw_uid) == 0;
+}
+
+// As `echo x > shared` would let it: a file it may write, in a directory of root's that it may
+// not, with a second name. Both names show the article; root still owns the file.
+TEST(SaveProcess, AnUnprivilegedUserSavesOverAFileOfRootsInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make the files and become nobody";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    std::ofstream(dir.file("shared")) << "the old text";
+    ASSERT_EQ(chmod(dir.file("shared").c_str(), 0666), 0);
+    ASSERT_EQ(link(dir.file("shared").c_str(), dir.file("second").c_str()), 0);
+    const auto status = run_reader(dir.path, PAST_TITLES + "sc" + F2 + "shared\r", as_nobody);
+    if (status == NO_WORLD) GTEST_SKIP() << "there is no user nobody to become";
+    EXPECT_EQ(status, 0);
+    for (const char* name : {"shared", "second"})
+        EXPECT_TRUE(read_file(dir.file(name)).starts_with("Saved from LinkPaper Magazine")) << name;
+    struct stat status_after {};
+    ASSERT_EQ(stat(dir.file("shared").c_str(), &status_after), 0);
+    EXPECT_EQ(status_after.st_uid, 0u);
 }
 
 TEST(SaveProcess, FifoWithoutAReaderIsReportedAtOnce) {
