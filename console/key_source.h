@@ -20,6 +20,8 @@ public:
     virtual std::uint8_t take_key() = 0;
     // Drops what was typed while nothing the user could see would answer it.
     virtual void drop_keys() = 0;
+    // Whether its keys are typed by someone who sees the picture, rather than bytes from a file.
+    virtual bool typed() const { return true; }
 };
 
 // DOS key bytes from a pipe or a file, read one at a time so that what follows stays there.
@@ -36,6 +38,7 @@ public:
     bool wait_for_key(int timeout_ms) override;
     std::uint8_t take_key() override;
     void drop_keys() override {}
+    bool typed() const override { return false; }
 
 private:
     int fd_;

@@ -3,9 +3,27 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The words of `text` in lines of at most `width` characters; a longer word is cut.
+std::vector<std::string> wrapped_words(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    const auto limit = static_cast<std::size_t>(width);
+    for (std::string word; words >> word;) {
+        for (; word.size() > limit; word.erase(0, limit)) lines.push_back(word.substr(0, limit));
+        if (!lines.empty() && lines.back().size() + 1 + word.size() <= limit) {
+            lines.back() += " " + word;
+        } else {
+            lines.push_back(word);
+        }
+    }
+    return lines;
+}
 
 // What gives a terminal of `rows` back. Without an alternate screen the picture stays where it
 // is, and the shell goes on at the start of the line below it.
@@ -53,27 +71,52 @@ void TerminalDevice::read_size() {
         rows_ = size.ws_row;
         columns_ = size.ws_col;
     }
-    if (terminal_.enter_alternate.empty()) hold_.set_give_back(give_back_sequence(terminal_, rows_));
+    if (terminal_.enter_alternate.empty())
+        hold_.set_give_back(give_back_sequence(terminal_, rows_));
 }
 
 bool TerminalDevice::too_small() const { return rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS; }
 
 void TerminalDevice::draw_size_notice() {
+    std::vector<std::string> lines;
+    // The last column is left alone: on some terminals a glyph there moves the cursor on.
+    const int width = std::max(columns_ - 1, 1);
+    for (const std::string& paragraph :
+         {std::string("LinkPaper Magazine needs a terminal of 80 x 25."),
+          "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+              ": please make it larger.",
+          std::string("To leave: Ctrl-C, or I where I quits.")}) {
+        for (std::string& line : wrapped_words(paragraph, width)) lines.push_back(std::move(line));
+    }
+    // On a terminal too low for all of it, how to leave stays in view: the first lines go.
+    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(std::max(rows_, 1)));
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(shown));
     std::string out =
         frames_.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal_.clear + terminal_.hide_cursor;
-    const std::string notice[] = {
-        "LinkPaper Magazine needs a terminal of 80 x 25.",
-        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
-            ": please make it larger.",
-    };
-    for (int i = 0; i < 2; ++i) {
-        const int length = static_cast<int>(notice[i].size());
-        frames_.append_cursor_move(out, std::max(rows_ / 2 - 1 + i, 0),
-                                   length < columns_ ? (columns_ - length) / 2 : 0);
-        out += notice[i].substr(0, static_cast<std::size_t>(std::max(columns_ - 1, 0)));
+    const int top = (rows_ - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int length = static_cast<int>(lines[i].size());
+        frames_.append_cursor_move(out, top + static_cast<int>(i), (width - length) / 2);
+        out += lines[i];
     }
     output_.send(out);
     picture_ = Picture::STALE;
+}
+
+std::optional<std::uint8_t> TerminalDevice::key_under_notice() {
+    // Key bytes from a file are no typing: they wait for a terminal large enough.
+    if (!keys_.typed()) {
+        hold_.wait_for_signal();
+        return std::nullopt;
+    }
+    // Typed keys act on nothing the user can see, and are dropped; all but I, which quits
+    // where it quits anywhere, as the notice says (Ctrl-C is a signal and needs nothing here).
+    if (keys_.wait_for_key(-1)) {
+        const std::uint8_t key = keys_.take_key();
+        if (key == 'I' || key == 'i') return key;
+    }
+    keys_.drop_keys();
+    return std::nullopt;
 }
 
 void TerminalDevice::draw(const TextScreen& screen) {
@@ -152,11 +195,8 @@ std::uint8_t TerminalDevice::read_key(const TextScreen& screen) {
             draw(screen);
             drawn = true;
         }
-        // Keys typed at the size notice act on nothing the reader can see: they are dropped,
-        // and key bytes from a pipe wait for a terminal large enough.
         if (too_small()) {
-            hold_.wait_for_signal();
-            keys_.drop_keys();
+            if (const auto key = key_under_notice()) return *key;
         } else if (keys_.wait_for_key(-1)) {
             return keys_.take_key();
         }

@@ -49,6 +49,8 @@ private:
     bool too_small() const;
     void read_size();
     void draw_size_notice();
+    // Waits under the size notice; the key that acts there, if one came.
+    std::optional<std::uint8_t> key_under_notice();
     void take_notes();
     // Takes keys and notes as they come until `when`, or until a key waits.
     void wait_until(std::chrono::steady_clock::time_point when);

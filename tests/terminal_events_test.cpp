@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -439,6 +440,39 @@ TEST(TerminalEvents, KeysTypedAtTheSizeNoticeAreDropped) {
     ASSERT_TRUE(tmux.wait_for("Announcements"));
     tmux.keys("i");
     EXPECT_EQ(tmux.status(), "0");
+}
+
+// The pane's words, each run of blanks and line ends made one blank.
+std::string words_shown(const TmuxSession& tmux) {
+    std::istringstream text(tmux.plain());
+    std::string words, word;
+    while (text >> word) words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
+TEST(TerminalEvents, TheSizeNoticeWrapsItsWordsAndSaysHowToLeave) {
+    const std::string leave = "To leave: Ctrl-C, or I where I quits.";
+    struct Case {
+        int width, height;
+        bool all_of_it;  // 10 x 5 holds only how to leave
+    };
+    for (const Case c : {Case{80, 24, true}, Case{10, 24, true}, Case{23, 12, true},
+                         Case{10, 5, false}}) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        TmuxSession tmux(LINKPAPER_BINARY " /0", c.width, c.height);
+        ASSERT_TRUE(tmux.wait_for("quits.")) << size << "\n" << tmux.plain();
+        const std::string whole = "LinkPaper Magazine needs a terminal of 80 x 25. This one is " +
+                                  size + ": please make it larger. " + leave;
+        EXPECT_TRUE(eventually([&] { return words_shown(tmux) == (c.all_of_it ? whole : leave); }))
+            << size << "\n" << tmux.plain();
+        // Under the notice I quits, as on Page One.
+        tmux.keys("i");
+        EXPECT_EQ(tmux.status(), "0") << size;
+    }
+    TmuxSession tmux(LINKPAPER_BINARY " /0", 80, 24);
+    ASSERT_TRUE(tmux.wait_for("quits."));
+    tmux.keys("C-c");
+    EXPECT_EQ(tmux.status(), "130");
 }
 
 TEST(TerminalEvents, TheSavingLineShowsWhileTheArticleIsWritten) {
