@@ -10,7 +10,7 @@
 //   directory takes new files, the file has one link, its owner and group can be given to the
 //   new one, and it carries no extended attributes (ACLs, labels) and is no mount of its own.
 //   The new file gets its owner, group and permissions, is written, synced and renamed over it.
-//   A failed save leaves the old file as it was.
+//   A failed save leaves the old file as it was; where no new file fits, the save is not opened.
 // - Any other existing plain file is written in place: emptied, written, synced. A failed save
 //   leaves it empty: its old contents are gone, as with any program that writes in place.
 // - A device, or a FIFO that has a reader: written as it is.

@@ -524,6 +524,20 @@ TEST(SaveFile, AFileMountedOverANameIsWrittenInPlace) {
     EXPECT_EQ(entries(), (std::set<std::string>{"source", "target"}));
 }
 
+// Where no new file can be made for want of room (no inodes left), the old file is not risked
+// by writing it in place: the save cannot be opened.
+TEST(SaveFile, AnOldFileIsNotWrittenInPlaceWhenNoNewFileFitsBesideIt) {
+    WorkingTempDir dir;
+    make_file("old", "kept");
+    const auto no_room = [] {
+        return refuse_call(__NR_openat, 2, O_TMPFILE & ~O_DIRECTORY, ENOSPC);
+    };
+    const Outcome outcome = save_in_child({no_room}, "old");
+    if (outcome == Outcome::NO_WORLD) GTEST_SKIP() << "this system allows no seccomp filter";
+    EXPECT_EQ(outcome, Outcome::NOT_OPENED);
+    EXPECT_EQ(read_file("old"), "kept");
+}
+
 // Where the file system has no files without a name, a failure at any call of the save leaves
 // no file that was not there before, and the old file as it was until it has been replaced.
 TEST(SaveFile, UnderATemporaryNameAFailureAtAnyCallLeavesNoNewFile) {
