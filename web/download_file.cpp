@@ -13,8 +13,7 @@ EM_JS(void, offer_download, (const char* name, const char* bytes, std::size_t si
 }  // namespace
 
 bool DosTextFile::open(const std::string& path) {
-    const std::size_t last_separator = path.find_last_of("/\\:");
-    name_ = last_separator == std::string::npos ? path : path.substr(last_separator + 1);
+    name_ = file_part(path);
     text_.clear();
     way_ = name_.empty() ? Way::NONE : Way::STREAM;
     return is_open();

@@ -190,6 +190,17 @@ function parseScreen(text) {
   return { grid, cursorRow: Number(cursorRow), cursorColumn: Number(cursorColumn), box: box === '1' };
 }
 
+// The characters a row of the canvas shows, as code page 437 text (a blank for any blank glyph).
+export function canvasRowText(pixels, row) {
+  let text = '';
+  for (let column = 1; column <= COLUMNS; ++column) {
+    const candidates = decodeCell(pixels, row, column);
+    const blank = candidates.find((c) => c.character === 0x20);
+    text += String.fromCharCode(blank ? 0x20 : candidates[0]?.character ?? 0x3f);
+  }
+  return text;
+}
+
 export function cellOf(screen, row, column) {
   return screen.grid[(row - 1) * COLUMNS + (column - 1)];
 }

@@ -6,7 +6,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { READER, dosBytes, launch, openReader, pageUrl, press } from './browser.mjs';
+import { READER, canvasPixels, canvasRowText, dosBytes, launch, openReader, pageUrl, press } from './browser.mjs';
 
 let session;
 let page;
@@ -67,4 +67,16 @@ test('a name with a drive and directories downloads under its last part', async 
   await press(page, ['Enter', 'Enter', 's', 'a', 'F2', ...'C:\\MAG\\ISSUE.TXT', 'Enter']);
   const bytes = await downloaded('ISSUE.TXT');
   assert.ok(bytes.equals(terminalSave(['Enter', 'Enter', 's', 'a', 'F2', ...'ISSUE.TXT', 'Enter'], 'ISSUE.TXT')));
+});
+
+test('a name that names no file, only a directory, cannot be opened and downloads nothing', async () => {
+  const before = fs.readdirSync(downloads).length;
+  await page.goto(pageUrl());
+  await press(page, ['Enter', 'Enter', 's', 'a', 'F2', ...'C:\\MAG\\', 'Enter']);
+  const pixels = await canvasPixels(page);
+  // The panel's rows from column 12, its red border.
+  assert.ok(canvasRowText(pixels, 12).slice(11).startsWith('   Sorry, LinkPaper Magazine'));
+  assert.ok(canvasRowText(pixels, 13).slice(11).startsWith('   cannot open C:\\MAG\\'));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(fs.readdirSync(downloads).length, before);
 });
