@@ -31,6 +31,13 @@ unsigned glyph_line(std::uint8_t character, int line) {
     return eight << 1 | (carried ? (eight & 1) : 0);
 }
 
+// Where scan line `line` of the cell at `row`, `column` starts among the pixels.
+std::size_t cell_pixel(int row, int column, int line) {
+    const int y = (row - 1) * CELL_HEIGHT + line;
+    const int x = (column - 1) * CELL_WIDTH;
+    return static_cast<std::size_t>(y) * PICTURE_WIDTH + static_cast<std::size_t>(x);
+}
+
 }  // namespace
 
 bool has_blinking_cells(const TextScreen& screen) {
@@ -54,8 +61,7 @@ void Picture::draw(const TextScreen& screen, bool with_cursor, BlinkPhase phase)
 void Picture::draw_cell(int row, int column, const Cell& cell, bool glyph_shown) {
     const std::uint32_t background = pixel_of(background_of(cell.attribute));
     const std::uint32_t foreground = pixel_of(foreground_of(cell.attribute));
-    std::uint32_t* line_start = &pixels_[static_cast<std::size_t>(
-        ((row - 1) * CELL_HEIGHT) * PICTURE_WIDTH + (column - 1) * CELL_WIDTH)];
+    std::uint32_t* line_start = &pixels_[cell_pixel(row, column, 0)];
     for (int line = 0; line < CELL_HEIGHT; ++line, line_start += PICTURE_WIDTH) {
         const unsigned bits = glyph_shown ? glyph_line(cell.character, line) : 0;
         for (int x = 0; x < CELL_WIDTH; ++x)
@@ -66,8 +72,7 @@ void Picture::draw_cell(int row, int column, const Cell& cell, bool glyph_shown)
 void Picture::draw_cursor(int row, int column, const Cell& cell) {
     const std::uint32_t foreground = pixel_of(foreground_of(cell.attribute));
     for (int line = CURSOR_FIRST_LINE; line <= CURSOR_LAST_LINE; ++line) {
-        std::uint32_t* start = &pixels_[static_cast<std::size_t>(
-            ((row - 1) * CELL_HEIGHT + line) * PICTURE_WIDTH + (column - 1) * CELL_WIDTH)];
+        std::uint32_t* start = &pixels_[cell_pixel(row, column, line)];
         std::fill(start, start + CELL_WIDTH, foreground);
     }
 }

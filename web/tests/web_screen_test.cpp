@@ -12,7 +12,10 @@ namespace {
 
 // 0xRRGGBB of one pixel of the picture, x and y from its top left.
 std::uint32_t pixel(const Picture& picture, int x, int y) {
-    const auto* rgba = &picture.rgba()[static_cast<std::size_t>((y * PICTURE_WIDTH + x) * 4)];
+    const auto* rgba =
+        &picture
+             .rgba()[(static_cast<std::size_t>(y) * PICTURE_WIDTH + static_cast<std::size_t>(x)) *
+                     4];
     EXPECT_EQ(rgba[3], 0xFF);
     return static_cast<std::uint32_t>(rgba[0] << 16 | rgba[1] << 8 | rgba[2]);
 }
