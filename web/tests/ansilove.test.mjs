@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { COLUMNS, ROWS, canvasPixels, launch, openReader, pageUrl } from './browser.mjs';
+import { COLUMNS, ROWS, canvasPixels, launch, openReader, pageUrl, pngPixels } from './browser.mjs';
 
 let session;
 let scratch;
@@ -42,17 +42,7 @@ test('ansilove shows Page One in the colours of the canvas, cell by cell', async
   execFileSync(process.env.ANSILOVE, ['-q', '-o', png, path.join(scratch, ans)]);
   const page = await openReader(session.browser, pageUrl('?/0'));
   const canvas = await canvasPixels(page);
-  const ansilove = await page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    const pixels = [];
-    for (let at = 0; at < data.length; at += 4) pixels.push(data[at] << 16 | data[at + 1] << 8 | data[at + 2]);
-    return { width: image.width, height: image.height, pixels };
-  }, 'data:image/png;base64,' + fs.readFileSync(png).toString('base64'));
+  const ansilove = await pngPixels(page, fs.readFileSync(png).toString('base64'));
   assert.equal(ansilove.height, ROWS * 16);
   const theirs = cellColours(ansilove.pixels, ansilove.width, ansilove.width / COLUMNS, 16);
   const ours = cellColours(canvas, 720, 9, 16);

@@ -122,6 +122,21 @@ export async function canvasPixels(page) {
   return pixels;
 }
 
+// A PNG's pixels as 0xRRGGBB numbers, decoded by the browser.
+export function pngPixels(page, base64) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    const pixels = [];
+    for (let at = 0; at < data.length; at += 4) pixels.push(data[at] << 16 | data[at + 1] << 8 | data[at + 2]);
+    return { width: image.width, height: image.height, pixels };
+  }, 'data:image/png;base64,' + base64);
+}
+
 function pcColour(rgb, where) {
   const colour = VGA.indexOf(rgb);
   if (colour < 0) throw new Error(`${where}: ${rgb.toString(16)} is no VGA colour`);

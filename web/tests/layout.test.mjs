@@ -2,7 +2,7 @@
 // below 720 x 400; on a touch screen a row of keys and a typing field read the issue.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { canvasPixels, differences, expectedScreen, launch, openReader, pageUrl, waitForReader } from './browser.mjs';
+import { canvasPixels, differences, expectedScreen, launch, openReader, pageUrl, pngPixels, waitForReader } from './browser.mjs';
 
 let session;
 before(async () => { session = await launch(); });
@@ -23,17 +23,7 @@ test('a large window shows each pixel as a whole square of pixels, centred, cris
   assert.equal(box.rendering, 'pixelated');
   // The picture on the screen, read back: each canvas pixel exactly a 2 x 2 square.
   const shot = await page.screenshot({ clip: { x: box.left, y: box.top, width: 1440, height: 800 }, encoding: 'base64' });
-  const shown = await page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    const pixels = [];
-    for (let at = 0; at < data.length; at += 4) pixels.push(data[at] << 16 | data[at + 1] << 8 | data[at + 2]);
-    return pixels;
-  }, 'data:image/png;base64,' + shot);
+  const shown = (await pngPixels(page, shot)).pixels;
   const canvas = await canvasPixels(page);
   let wrong = 0;
   for (let y = 0; y < 800; ++y) {
