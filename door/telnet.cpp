@@ -9,9 +9,9 @@ namespace {
 constexpr std::uint8_t MAX_ANSWERS = 4;
 
 bool server_wants(std::uint8_t option) {
-    return option == BINARY || option == ECHO || option == SUPPRESS_GO_AHEAD;
+    return option == OPTION_BINARY || option == OPTION_ECHO || option == OPTION_SUPPRESS_GO_AHEAD;
 }
-bool client_wanted(std::uint8_t option) { return option == BINARY; }
+bool client_wanted(std::uint8_t option) { return option == OPTION_BINARY; }
 
 void answer(std::string& answers, std::uint8_t verb, std::uint8_t option) {
     answers += static_cast<char>(IAC);
@@ -22,9 +22,10 @@ void answer(std::string& answers, std::uint8_t verb, std::uint8_t option) {
 }  // namespace
 
 std::string_view TelnetLine::greeting() {
-    static constexpr char GREETING[] = {
-        char(IAC), char(WILL), char(ECHO),   char(IAC), char(WILL), char(SUPPRESS_GO_AHEAD),
-        char(IAC), char(WILL), char(BINARY), char(IAC), char(DO),   char(BINARY)};
+    static constexpr char GREETING[] = {char(IAC), char(WILL), char(OPTION_ECHO),
+                                        char(IAC), char(WILL), char(OPTION_SUPPRESS_GO_AHEAD),
+                                        char(IAC), char(WILL), char(OPTION_BINARY),
+                                        char(IAC), char(DO),   char(OPTION_BINARY)};
     return {GREETING, sizeof GREETING};
 }
 

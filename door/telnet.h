@@ -48,5 +48,5 @@ private:
 namespace telnet {
 inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
                               SE = 240;
-inline constexpr std::uint8_t BINARY = 0, ECHO = 1, SUPPRESS_GO_AHEAD = 3;
+inline constexpr std::uint8_t OPTION_BINARY = 0, OPTION_ECHO = 1, OPTION_SUPPRESS_GO_AHEAD = 3;
 }  // namespace telnet

@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "door/caller_keys.h"
+#include "tests/reader_screens.h"
+#include "tests/vterm_expect.h"
 #include "tests/vterm_screen.h"
 
 // Code page 437 bytes as an ANSI-BBS terminal takes them, turned into the UTF-8 the emulator
@@ -70,48 +73,21 @@ struct CallerScreen {
     }
 };
 
-// linkpaper-door started with `arguments` on one end of a socket pair (standard input and
-// output, or the descriptor a drop file names); the test holds the other end. Ended by its
-// pid on every way out.
-class DoorCall {
+// A program the test started, and the caller's end of its line: the test reads and types
+// there. Ended by its pid on every way out.
+class CallerEnd {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `directory`, when given, is the door's working directory and its TMPDIR.
-    explicit DoorCall(const std::vector<std::string>& arguments, int socket_fd = -1,
-                      const std::string& directory = "") {
-        int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (socket_fd >= 0) {
-                dup2(pair[1], socket_fd);
-            } else {
-                dup2(pair[1], STDIN_FILENO);
-                dup2(pair[1], STDOUT_FILENO);
-            }
-            if (!directory.empty() &&
-                (chdir(directory.c_str()) != 0 || setenv("TMPDIR", directory.c_str(), 1) != 0))
-                _exit(126);
-            std::vector<char*> argv{const_cast<char*>(LINKPAPER_DOOR)};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(LINKPAPER_DOOR, argv.data());
-            _exit(127);
-        }
-        close(pair[1]);
-        fd_ = pair[0];
-    }
-    ~DoorCall() {
+    ~CallerEnd() {
         if (fd_ >= 0) close(fd_);
         if (pid_ > 0 && !status_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
-    DoorCall(const DoorCall&) = delete;
-    DoorCall& operator=(const DoorCall&) = delete;
+    CallerEnd(const CallerEnd&) = delete;
+    CallerEnd& operator=(const CallerEnd&) = delete;
 
     int fd() const { return fd_; }
     void send(std::string_view bytes) {
@@ -189,8 +165,66 @@ public:
         return status_;
     }
 
-private:
+protected:
+    CallerEnd() = default;
     pid_t pid_ = -1;
     int fd_ = -1;
     std::optional<int> status_;
 };
+
+// linkpaper-door started with `arguments` on one end of a socket pair (standard input and
+// output, or the descriptor a drop file names); the test holds the other end.
+class DoorCall : public CallerEnd {
+public:
+    // `directory`, when given, is the door's working directory and its TMPDIR.
+    explicit DoorCall(const std::vector<std::string>& arguments, int socket_fd = -1,
+                      const std::string& directory = "") {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (socket_fd >= 0) {
+                dup2(pair[1], socket_fd);
+            } else {
+                dup2(pair[1], STDIN_FILENO);
+                dup2(pair[1], STDOUT_FILENO);
+            }
+            if (!directory.empty() &&
+                (chdir(directory.c_str()) != 0 || setenv("TMPDIR", directory.c_str(), 1) != 0))
+                _exit(126);
+            std::vector<char*> argv{const_cast<char*>(LINKPAPER_DOOR)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(LINKPAPER_DOOR, argv.data());
+            _exit(127);
+        }
+        close(pair[1]);
+        fd_ = pair[0];
+    }
+};
+
+// Presses each key once the caller's screen has settled, checking first that the screen shows
+// the reader's own grid for that moment cell by cell; what each key brought over the line.
+inline std::vector<std::string> expect_reader_screens(CallerEnd& caller,
+                                                      const std::vector<CallerKey>& keys) {
+    const std::vector<TextScreen> screens = reader_screens(keys);
+    EXPECT_EQ(screens.size(), keys.size());
+    CallerScreen screen;
+    std::vector<std::string> brought;
+    std::chrono::milliseconds quiet(300);
+    for (std::size_t step = 0; step < keys.size() && step < screens.size(); ++step) {
+        const std::string bytes = caller.settle(quiet);
+        screen.feed(bytes);
+        if (step > 0) brought.push_back(bytes);
+        // The bottom-right cell is never written: an ANSI-BBS terminal scrolls there.
+        expect_shown(screen.emulator, screens[step], ColourDepth::EIGHT, 0, 0,
+                     "before key " + std::to_string(step), false);
+        caller.send(keys[step].line);
+        // A lone ESC is a key only once the wait for the rest of a sequence has run out.
+        quiet = keys[step].line == "\x1B"
+                    ? CALLER_KEY_SEQUENCE_DELAY + std::chrono::milliseconds(500)
+                    : std::chrono::milliseconds(300);
+    }
+    return brought;
+}

@@ -35,8 +35,9 @@ Received receive(const std::string& bytes, bool keys = true) {
 }
 
 TEST(Telnet, GreetingOffersEchoSuppressGoAheadAndBinaryBothWays) {
-    EXPECT_EQ(TelnetLine::greeting(), command(WILL, ECHO) + command(WILL, SUPPRESS_GO_AHEAD) +
-                                          command(WILL, BINARY) + command(DO, BINARY));
+    EXPECT_EQ(TelnetLine::greeting(),
+              command(WILL, OPTION_ECHO) + command(WILL, OPTION_SUPPRESS_GO_AHEAD) +
+                  command(WILL, OPTION_BINARY) + command(DO, OPTION_BINARY));
 }
 
 TEST(Telnet, OptionsAreAgreedOnceAndTheRestRefused) {
@@ -47,19 +48,21 @@ TEST(Telnet, OptionsAreAgreedOnceAndTheRestRefused) {
     };
     const Case cases[] = {
         {"agreement to the server's offers needs no answer",
-         command(DO, ECHO) + command(DO, SUPPRESS_GO_AHEAD) + command(DO, BINARY) +
-             command(WILL, BINARY),
+         command(DO, OPTION_ECHO) + command(DO, OPTION_SUPPRESS_GO_AHEAD) +
+             command(DO, OPTION_BINARY) + command(WILL, OPTION_BINARY),
          ""},
         {"options the door has no use for are refused",
          command(WILL, TERMINAL_TYPE) + command(WILL, WINDOW_SIZE) + command(DO, LINEMODE),
          command(DONT, TERMINAL_TYPE) + command(DONT, WINDOW_SIZE) + command(WONT, LINEMODE)},
-        {"a refusal of an offer is not answered", command(DONT, ECHO) + command(WONT, BINARY), ""},
-        {"a request for what is on is not answered", command(DO, ECHO) + command(DO, ECHO), ""},
-        {"turning off what was agreed is agreed", command(DO, ECHO) + command(DONT, ECHO),
-         command(WONT, ECHO)},
+        {"a refusal of an offer is not answered",
+         command(DONT, OPTION_ECHO) + command(WONT, OPTION_BINARY), ""},
+        {"a request for what is on is not answered",
+         command(DO, OPTION_ECHO) + command(DO, OPTION_ECHO), ""},
+        {"turning off what was agreed is agreed",
+         command(DO, OPTION_ECHO) + command(DONT, OPTION_ECHO), command(WONT, OPTION_ECHO)},
         {"an option turned off and asked for again is agreed again",
-         command(DO, ECHO) + command(DONT, ECHO) + command(DO, ECHO),
-         command(WONT, ECHO) + command(WILL, ECHO)},
+         command(DO, OPTION_ECHO) + command(DONT, OPTION_ECHO) + command(DO, OPTION_ECHO),
+         command(WONT, OPTION_ECHO) + command(WILL, OPTION_ECHO)},
         {"a refusal of what was never on is not answered", command(WONT, LINEMODE), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(receive(c.from_client).answers, c.answers) << c.what;
@@ -68,20 +71,21 @@ TEST(Telnet, OptionsAreAgreedOnceAndTheRestRefused) {
 TEST(Telnet, TheOptionsInForceFollowTheNegotiation) {
     TelnetLine line;
     std::string data, answers;
-    line.receive(command(DO, ECHO) + command(DONT, SUPPRESS_GO_AHEAD) + command(WILL, BINARY) +
-                     command(DO, 24),
+    line.receive(command(DO, OPTION_ECHO) + command(DONT, OPTION_SUPPRESS_GO_AHEAD) +
+                     command(WILL, OPTION_BINARY) + command(DO, 24),
                  data, answers);
-    EXPECT_TRUE(line.server_does(ECHO));
-    EXPECT_FALSE(line.server_does(SUPPRESS_GO_AHEAD));
-    EXPECT_FALSE(line.server_does(BINARY));  // offered, not yet agreed
-    EXPECT_TRUE(line.client_does(BINARY));
+    EXPECT_TRUE(line.server_does(OPTION_ECHO));
+    EXPECT_FALSE(line.server_does(OPTION_SUPPRESS_GO_AHEAD));
+    EXPECT_FALSE(line.server_does(OPTION_BINARY));  // offered, not yet agreed
+    EXPECT_TRUE(line.client_does(OPTION_BINARY));
     EXPECT_FALSE(line.server_does(24));
 }
 
 TEST(Telnet, AnOptionStormGetsAFewAnswersAndNoMore) {
     std::string storm;
     for (int i = 0; i < 10000; ++i)
-        storm += command(DO, 24) + command(WILL, 31) + command(DO, ECHO) + command(DONT, ECHO);
+        storm += command(DO, 24) + command(WILL, 31) + command(DO, OPTION_ECHO) +
+                 command(DONT, OPTION_ECHO);
     const Received received = receive(storm);
     EXPECT_TRUE(received.data.empty());
     EXPECT_LE(received.answers.size(), 4u * 3 * 3);
@@ -105,7 +109,7 @@ TEST(Telnet, CommandsAreTakenOutOfTheData) {
          "b",
          "ab"},
         {"a subnegotiation vanishes whole, 0xFF inside it too", "a" + SB_WINDOW_SIZE + "b", "ab"},
-        {"an option in the middle of keys", "x" + command(DO, ECHO) + "y", "xy"},
+        {"an option in the middle of keys", "x" + command(DO, OPTION_ECHO) + "y", "xy"},
         {"a subnegotiation broken by another command ends there",
          std::string("\xFF\xFA\x18zz\xFF\xFB\x18q", 9), "q"},
     };

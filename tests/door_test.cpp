@@ -15,38 +15,13 @@
 #include "saving/save_file.h"
 #include "shell/page_one.h"
 #include "tests/caller_screen.h"
+#include "tests/reader_screens.h"
 #include "tests/temp_dir.h"
 #include "tests/test_console.h"
-#include "tests/vterm_expect.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A key as the caller's terminal sends it, and as the DOS program reads it.
-struct CallerKey {
-    std::string line, dos;
-};
-
-const std::string F1 = extended_key(SCAN_F1), F2 = extended_key(SCAN_F2),
-                  HOME = extended_key(SCAN_HOME), PGUP = extended_key(SCAN_PGUP),
-                  END = extended_key(SCAN_END), PGDN = extended_key(SCAN_PGDN);
-
-// The screen the reader shows before each key of `keys`, run in this process.
-std::vector<TextScreen> reader_screens(const std::vector<CallerKey>& keys) {
-    TestConsole t;
-    std::vector<TextScreen> screens;
-    t.device.on_wait = [&](const TextScreen& screen) { screens.push_back(screen); };
-    for (const CallerKey& key : keys) t.device.press(key.dos);
-    const char* const arguments[] = {"linkpaper"};
-    run_linkpaper(1, arguments);
-    return screens;
-}
-
-// A lone ESC is a key only once the wait for the rest of a sequence has run out.
-std::chrono::milliseconds quiet_after(const CallerKey& key) {
-    return key.line == "\x1B" ? CALLER_KEY_SEQUENCE_DELAY + 400ms : 300ms;
-}
 
 TEST(DoorScreens, EveryScreenShowsTheReadersGridExactly) {
     const std::vector<CallerKey> keys = {
@@ -55,23 +30,10 @@ TEST(DoorScreens, EveryScreenShowsTheReadersGridExactly) {
         {"\x1B[6~", PGDN}, {"\x1BOQ", F2},   {"Z", "Z"},      {"\x7F", "\b"},   {"\x1B", "\x1B"},
         {"r", "r"},        {"i", "i"},
     };
-    const std::vector<TextScreen> screens = reader_screens(keys);
-    ASSERT_EQ(screens.size(), keys.size());
     DoorCall door({});
-    CallerScreen caller;
-    std::chrono::milliseconds quiet = 300ms;
-    for (std::size_t step = 0; step < keys.size(); ++step) {
-        const std::string bytes = door.settle(quiet);
-        caller.feed(bytes);
-        // The bottom-right cell is never written: an ANSI-BBS terminal scrolls there.
-        expect_shown(caller.emulator, screens[step], ColourDepth::EIGHT, 0, 0,
-                     "before key " + std::to_string(step), false);
-        if (step == 7)
-            std::cout << "[ figure ] a page turn (PgDn) over the line: " << bytes.size()
-                      << " bytes\n";
-        door.send(keys[step].line);
-        quiet = quiet_after(keys[step]);
-    }
+    const std::vector<std::string> brought = expect_reader_screens(door, keys);
+    ASSERT_GT(brought.size(), 6u);
+    std::cout << "[ figure ] a page turn (PgDn) over the line: " << brought[6].size() << " bytes\n";
     EXPECT_EQ(door.ended_within(2s), 0);
 }
 
