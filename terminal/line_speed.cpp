@@ -5,11 +5,12 @@
 #include <cstring>
 
 LineSpeed line_speed_from(const char* setting) {
-    if (setting == nullptr) return {};
+    // An empty value is how a shell unsets a variable for one command (LINKPAPER_BAUD= linkpaper).
+    if (setting == nullptr || *setting == '\0') return {};
     int bps = 0;
     const char* end = setting + std::strlen(setting);
     const auto [stop, error] = std::from_chars(setting, end, bps);
-    if (error == std::errc{} && stop == end && *setting != '\0' &&
+    if (error == std::errc{} && stop == end &&
         (bps == 0 || (bps >= SLOWEST_LINE_BPS && bps <= FASTEST_LINE_BPS))) {
         return {bps, ""};
     }

@@ -14,7 +14,7 @@ struct LineSpeed {
     std::string complaint;  // for standard error, when the setting was not a speed
 };
 
-// The value of LINKPAPER_BAUD: unset or "0" is no line; a whole number from 300 to 115200 is
+// The value of LINKPAPER_BAUD: unset, empty or "0" is no line; a whole number from 300 to 115200 is
 // that speed; anything else is no line and a complaint.
 LineSpeed line_speed_from(const char* setting);
 

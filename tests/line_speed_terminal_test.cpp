@@ -71,7 +71,8 @@ TEST(LineSpeedReader, ValueThatIsNoSpeedIsNamedOnceAndIgnored) {
     const struct {
         const char* value;
         int lines;
-    } cases[] = {{"fast", 1}, {"1200baud", 1}, {"300000", 1}, {"299", 1}, {"0", 0}, {"115200", 0}};
+    } cases[] = {{"fast", 1}, {"1200baud", 1}, {"300000", 1}, {"299", 1},
+                 {"0", 0},    {"115200", 0},   {"", 0}};
     for (const auto& test : cases) {
         TempDir dir;
         const std::string command = "printf 'i' | env LINKPAPER_BAUD=" + std::string(test.value) +

@@ -19,7 +19,7 @@ TEST(LineSpeed, SettingIsZeroOrASpeedFromTheRangeAndAnythingElseComplains) {
         {"299", 0, true},
         {"115201", 0, true},
         {"-2400", 0, true},
-        {"", 0, true},
+        {"", 0, false},
         {"fast", 0, true},
         {"2400bps", 0, true},
         {" 2400", 0, true},
