@@ -208,6 +208,10 @@ std::optional<TerminalDescription> describe_terminal(const char* term, int fd,
         terminal.depth = ColourDepth::TRUECOLOR;
     terminal.back_colour_erase = flag("bce");
     terminal.last_cell_safe = flag("xenl");
+    terminal.insert_blank = padded_capability("ich1");
+    if (const std::string insert = raw_capability("ich");
+        terminal.insert_blank.empty() && !insert.empty())
+        terminal.insert_blank = padded(tiparm(insert.c_str(), 1));
     terminal.keys = entry_keys();
     const char* codeset = nl_langinfo(CODESET);
     terminal.unicode = codeset != nullptr && std::string_view(codeset) == "UTF-8";

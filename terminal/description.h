@@ -36,6 +36,8 @@ struct TerminalDescription {
     bool back_colour_erase = false;
     // Writing the bottom-right cell leaves the cursor there instead of scrolling (terminfo xenl).
     bool last_cell_safe = false;
+    // Inserts one blank at the cursor, moving the rest of the line right; empty when it cannot.
+    std::string insert_blank;
     // cup is the ANSI form, so a move is formatted here instead of through tiparm.
     bool ansi_cursor_address = false;
     std::vector<EntryKey> keys;

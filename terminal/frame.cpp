@@ -263,9 +263,12 @@ void FrameWriter::append_row_changes(FrameState& frame, int row) const {
 
 void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wanted,
                                    const RowCells& unchanged, int end) const {
-    // The bottom-right cell of a terminal that scrolls when it is written is left as it is.
-    if (frame.top + row == frame.height && !terminal_.last_cell_safe)
-        end = std::min(end, frame.width - frame.left - 1);
+    // On a terminal that scrolls when its bottom-right cell is written, that cell is left to
+    // the end of the row.
+    const int last_cell = frame.width - frame.left - 1;
+    const bool scrolls_at_last_cell =
+        frame.top + row == frame.height && !terminal_.last_cell_safe && end > last_cell;
+    if (scrolls_at_last_cell) end = last_cell;
     // Cells from `end` on are erased or left alone, so a run stops before them as before
     // unchanged ones. It goes on through a gap of unchanged cells shorter than a cursor move,
     // and stops where a longer one starts.
@@ -282,6 +285,22 @@ void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wante
         frame.cursor.column = frame.left + stop < frame.width ? frame.left + stop : -1;
         cell = unchanged.next(stop, false);
     }
+    if (scrolls_at_last_cell && !unchanged[last_cell]) append_pushed_last_cell(frame, row, wanted);
+}
+
+void FrameWriter::append_pushed_last_cell(FrameState& frame, int row, const Cell* wanted) const {
+    // Drawn one column to the left and pushed into place by a character inserted before it,
+    // the cursor never passes the last cell; where nothing can be inserted it is left as it is.
+    const int cell = frame.width - frame.left - 1;
+    if (terminal_.insert_blank.empty() || cell < 1) return;
+    const int terminal_row = frame.top + row - 1;
+    move_to(frame, terminal_row, frame.left + cell - 1);
+    append_run(frame, wanted, cell, cell + 1);
+    frame.cursor.column = frame.left + cell;
+    move_to(frame, terminal_row, frame.left + cell - 1);
+    frame.out += terminal_.insert_blank;
+    append_run(frame, wanted, cell - 1, cell);  // the cell before it, into the inserted blank
+    frame.cursor.column = frame.left + cell;
 }
 
 void FrameWriter::append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const {

@@ -54,6 +54,8 @@ private:
     // are cheaper resent than skipped.
     void append_row_cells(FrameState& frame, int row, const Cell* wanted, const RowCells& unchanged,
                           int end) const;
+    // Draws the bottom-right cell of a terminal that would scroll if it were written in place.
+    void append_pushed_last_cell(FrameState& frame, int row, const Cell* wanted) const;
     // Draws cells [cell, stop) of a row.
     void append_run(FrameState& frame, const Cell* wanted, int cell, int stop) const;
     void append_erase_below(FrameState& frame, int blank_from) const;

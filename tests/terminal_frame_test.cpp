@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "terminal/frame.h"
 #include "tools/test_card.h"
@@ -76,6 +77,75 @@ TEST(TerminalFrames, EveryFrameShowsTheGridExactly) {
             emulator.write(bytes);
             expect_shown(emulator, grid, c.depth, top, left,
                          std::string(c.terminal) + " frame " + std::to_string(frame));
+            if (HasFailure()) return;
+            shown = grid;
+            change_randomly(grid, random);
+        }
+    }
+}
+
+// Writes `bytes` to the emulator a glyph at a time; whether a glyph went in while the cursor
+// stood on the terminal's bottom-right cell, which scrolls the whole picture on a terminal
+// that wraps at once after its last column.
+bool writes_bottom_right_cell(Emulator& emulator, const std::string& bytes, int height, int width) {
+    bool written = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        if (byte == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+            length = 2;
+            while (at + length < bytes.size() &&
+                   (bytes[at + length] < 0x40 || bytes[at + length] > 0x7E))
+                ++length;
+            ++length;
+        } else if (byte == 0x1B) {
+            length = 2;
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            const VTermPos cursor = emulator.cursor();
+            written |= cursor.row == height - 1 && cursor.col == width - 1;
+        }
+        emulator.write(bytes.substr(at, length));
+        at += length;
+    }
+    return written;
+}
+
+TEST(TerminalFrames, ATerminalThatWrapsAtOnceHasItsBottomRightCellPushedIntoPlace) {
+    // Each wraps after its last column at once (no xenl); pcansi cannot insert a character, so
+    // there the cell is left as it is.
+    for (const char* name : {"ansi", "pcansi", "cons25", "sun"}) {
+        const TerminalDescription terminal = terminal_named(name, ColourDepth::EIGHT);
+        ASSERT_FALSE(terminal.last_cell_safe) << name;
+        const bool pushed = std::string_view(name) != "pcansi";
+        EXPECT_EQ(!terminal.insert_blank.empty(), pushed) << name;
+        const FrameWriter frames(terminal);
+        Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
+        emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear);
+        std::mt19937 random(25);
+        TextScreen shown, grid;
+        draw_test_card(grid);
+        for (int frame = 0; frame < 100; ++frame) {
+            // A glyph of its own in the last two cells, every time.
+            grid.at(SCREEN_ROWS, SCREEN_COLUMNS - 1) =
+                Cell{static_cast<std::uint8_t>('a' + frame % 26), 0x1E};
+            grid.at(SCREEN_ROWS, SCREEN_COLUMNS) =
+                Cell{static_cast<std::uint8_t>('A' + frame % 26), 0x4F};
+            std::string bytes;
+            frames.append_frame(bytes, &shown, grid, SCREEN_ROWS, SCREEN_COLUMNS);
+            const std::string when = std::string(name) + " frame " + std::to_string(frame);
+            EXPECT_FALSE(writes_bottom_right_cell(emulator, bytes, SCREEN_ROWS, SCREEN_COLUMNS))
+                << when;
+            if (terminal.colour) {
+                expect_shown(emulator, grid, ColourDepth::EIGHT, 0, 0, when, pushed);
+            } else {  // sun: no colours to compare, the glyphs at least
+                EXPECT_EQ(emulator.cell(SCREEN_ROWS - 1, SCREEN_COLUMNS - 2).chars[0],
+                          grid.at(SCREEN_ROWS, SCREEN_COLUMNS - 1).character)
+                    << when;
+                EXPECT_EQ(emulator.cell(SCREEN_ROWS - 1, SCREEN_COLUMNS - 1).chars[0],
+                          grid.at(SCREEN_ROWS, SCREEN_COLUMNS).character)
+                    << when;
+            }
             if (HasFailure()) return;
             shown = grid;
             change_randomly(grid, random);

@@ -96,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         emulator.write(bytes);
         for (int row = 1; row <= SCREEN_ROWS; ++row) {
             for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-                // Without a safe last cell the terminal's bottom-right cell is never written.
-                if (!terminal.last_cell_safe && top + row == height && left + column == width)
+                // Without a safe last cell, nor a way to push a glyph into it, the terminal's
+                // bottom-right cell is never written.
+                if (!terminal.last_cell_safe && terminal.insert_blank.empty() &&
+                    top + row == height && left + column == width)
                     continue;
                 const VTermScreenCell seen = emulator.cell(top + row - 1, left + column - 1);
                 if (!shows(seen, grid.at(row, column), terminal.depth, terminal.unicode))
