@@ -4,7 +4,7 @@
 // disk and from a static server.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import net from 'node:net';
 import path from 'node:path';
 import {
@@ -117,6 +117,16 @@ test('from a static server the page reads the same', async () => {
   const page = await openReader(session.browser, serverUrl + '?/0');
   await press(page, ['s', 'a', 'PageDown']);
   assert.deepEqual(differences(await canvasPixels(page), expectedScreen(['s', 'a', 'PageDown'])), []);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the whole issue by keyboard: a tour of every page ends where stream mode ends', async () => {
+  const tour = [...execFileSync(process.env.TOUR_KEYS, { encoding: 'latin1' })];
+  const page = await openReader(session.browser, pageUrl('?/0'));
+  // The last key ends the reader; stream mode ends on the same screen.
+  await press(page, tour);
+  assert.deepEqual(differences(await canvasPixels(page), streamScreen(tour)), []);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

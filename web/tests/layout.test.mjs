@@ -32,6 +32,9 @@ test('a large window shows each pixel as a whole square of pixels, centred, cris
   assert.equal(wrong, 0);
   const [body] = await page.$$eval('body', (b) => b.map((e) => getComputedStyle(e).backgroundColor));
   assert.equal(body, 'rgb(0, 0, 0)');
+  // A smaller window: the screen fits again, once.
+  await page.setViewport({ width: 900, height: 600 });
+  await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 720);
   await page.close();
 });
 
