@@ -1,6 +1,11 @@
 # Installs the build into a scratch prefix and makes its Debian package: both hold the reader,
-# the screen companion and their man pages, and the package names the libraries they need.
-set(wanted bin/linkpaper bin/linkpaper-screen share/man/man1/linkpaper.1 share/man/man1/linkpaper-screen.1)
+# the screen companion, the door and its telnet service's units, their man pages compressed, the
+# copyright and changelog; the package names the libraries they need. With LINTIAN, lintian has
+# nothing to say about the package.
+set(wanted bin/linkpaper bin/linkpaper-screen bin/linkpaper-door
+  share/man/man1/linkpaper.1.gz share/man/man1/linkpaper-screen.1.gz share/man/man1/linkpaper-door.1.gz
+  lib/systemd/system/linkpaper-telnet.socket lib/systemd/system/linkpaper-telnet@.service
+  share/doc/linkpaper/copyright share/doc/linkpaper/changelog.gz)
 file(REMOVE_RECURSE ${OUT})
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/prefix
@@ -30,5 +35,12 @@ endforeach()
 execute_process(COMMAND dpkg-deb --field ${packages} Depends OUTPUT_VARIABLE depends)
 if(NOT depends MATCHES "libc6" OR NOT depends MATCHES "libtinfo")
   message(FATAL_ERROR "the package does not name the libraries it needs: ${depends}")
+endif()
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} ${packages} OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  string(REGEX REPLACE "running with root privileges is not recommended!\n" "" said "${said}")
+  if(NOT said STREQUAL "")
+    message(FATAL_ERROR "lintian:\n${said}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${OUT})
