@@ -228,6 +228,51 @@ TEST(TerminalFrames, BlanksTakeNoColourTheyDoNotShow) {
 }
 
 // A change of foreground and background together is one sequence where both are ANSI ones.
+TEST(TerminalFrames, BoldOnlyWhereColoursCannotShowBrightnessAndBlinkOnBlanksToo) {
+    struct Case {
+        const char* name;
+        ColourDepth depth;
+        bool bold;  // bright foregrounds as bold: only with 8 colours
+    };
+    for (const Case c : {Case{"xterm-256color", ColourDepth::XTERM_256, false},
+                         Case{"xterm-256color", ColourDepth::SIXTEEN, false},
+                         Case{"xterm-256color", ColourDepth::TRUECOLOR, false},
+                         Case{"xterm", ColourDepth::EIGHT, true}}) {
+        const TerminalDescription terminal = terminal_named(c.name, c.depth);
+        const FrameWriter frames(terminal);
+        // A bright word, then a blinking bar as the save shows it: blanks around its word.
+        TextScreen still, blinking;
+        for (TextScreen* grid : {&still, &blinking}) {
+            put(*grid, 3, 10, "Bright", 0x0E);
+            put(*grid, 5, 20, "     Saving     ", grid == &still ? 0x4F : 0xCF);
+        }
+        Emulator emulator(SCREEN_ROWS, SCREEN_COLUMNS);
+        emulator.write(frames.attribute_sequence(LIGHT_GREY_ON_BLACK) + terminal.clear);
+        std::string bytes;
+        frames.append_frame(bytes, nullptr, still, SCREEN_ROWS, SCREEN_COLUMNS);
+        // From the still bar to the blinking one: only blink changes, on the blanks too.
+        frames.append_frame(bytes, &still, blinking, SCREEN_ROWS, SCREEN_COLUMNS);
+        emulator.write(bytes);
+        const std::string what =
+            c.name + std::string(" at ") + std::to_string(static_cast<int>(c.depth));
+        for (int row = 1; row <= SCREEN_ROWS; ++row) {
+            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+                const VTermScreenCell seen = emulator.cell(row - 1, column - 1);
+                const Cell& cell = blinking.at(row, column);
+                const std::string where =
+                    what + ", cell " + std::to_string(row) + "," + std::to_string(column);
+                EXPECT_EQ(seen.attrs.blink != 0, blinks(cell.attribute)) << where;
+                // Where colours show brightness, bold would only thicken the glyphs; with 8 a
+                // blank may keep the bold it shows nothing of.
+                if (!c.bold || cell.character != ' ') {
+                    EXPECT_EQ(seen.attrs.bold != 0, c.bold && is_bright(cell.attribute)) << where;
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST(TerminalFrames, ColoursThatChangeTogetherGoInOneSequence) {
     for (const ColourDepth depth :
          {ColourDepth::XTERM_256, ColourDepth::TRUECOLOR, ColourDepth::EIGHT}) {
