@@ -273,6 +273,34 @@ TEST(TerminalFrames, BoldOnlyWhereColoursCannotShowBrightnessAndBlinkOnBlanksToo
     }
 }
 
+TEST(TerminalFrames, OutsideUtf8EveryGlyphGoesOutAsPrintableAscii) {
+    TerminalDescription terminal = terminal_named("xterm-256color", ColourDepth::XTERM_256);
+    terminal.unicode = false;
+    const FrameWriter frames(terminal);
+    TextScreen grid;
+    for (int byte = 0; byte < 256; ++byte)
+        grid.at(3 + byte / 64, 9 + byte % 64) = Cell{static_cast<std::uint8_t>(byte), 0x1F};
+    std::string bytes;
+    frames.append_frame(bytes, nullptr, grid, SCREEN_ROWS, SCREEN_COLUMNS);
+    // What is left once the escape sequences are taken out: ESC [, parameters and a final
+    // byte, or ESC, intermediate bytes and a final one (the character set's ESC ( B).
+    std::string glyphs;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\x1B') {
+            glyphs += bytes[at];
+        } else if (bytes[++at] == '[') {
+            while (bytes[++at] < 0x40) {}
+        } else {
+            while (bytes[at] < 0x30) ++at;
+        }
+    }
+    EXPECT_GE(glyphs.size(), 256u);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_TRUE(glyphs[i] >= 0x20 && glyphs[i] <= 0x7E)
+            << "byte " << i << " of the glyphs is 0x" << std::hex << (glyphs[i] & 0xFF);
+    }
+}
+
 TEST(TerminalFrames, ColoursThatChangeTogetherGoInOneSequence) {
     for (const ColourDepth depth :
          {ColourDepth::XTERM_256, ColourDepth::TRUECOLOR, ColourDepth::EIGHT}) {
