@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/dialog_box.h"
 #include "issue/main_texts.h"
 #include "saving/save_dialog.h"
 #include "saving/save_file.h"
@@ -155,6 +156,36 @@ TEST_F(SaveDialog, MissingDirectoryShowsTheFailureAndWaitsForAKey) {
     EXPECT_EQ(panel_row(12), padded("  Sorry, LinkPaper Magazine"));
     EXPECT_EQ(panel_row(13), padded("  cannot open nodir/x"));
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(SaveDialog, AFailureMessageScrollingThePanelTouchesNothingBesideIt) {
+    // A page under the box in every cell, so that any cell the scroll moved would show.
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
+            t_.console.screen.at(row, column) =
+                Cell{static_cast<std::uint8_t>('A' + (row + column) % 26), 0x1E};
+    const TextScreen page = t_.screen();
+    const std::string name = "nodir/" + std::string(50, 'q');
+    EXPECT_EQ(run_typing(name, {"k"}), SAVE_ABANDONED);
+    // "cannot open" and the name take two rows from the panel's last: it has moved up once.
+    EXPECT_EQ(panel_row(13), padded("  cannot open nodir/" + std::string(22, 'q')));
+    EXPECT_EQ(panel_row(14), padded(std::string(28, 'q')));
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const bool in_frame = DIALOG_FRAME.left <= column && column <= DIALOG_FRAME.right &&
+                                  DIALOG_FRAME.top <= row && row <= DIALOG_FRAME.bottom;
+            const bool in_panel = DIALOG_PANEL.left <= column && column <= DIALOG_PANEL.right &&
+                                  DIALOG_PANEL.top <= row && row <= DIALOG_PANEL.bottom;
+            if (!in_frame) {
+                EXPECT_EQ(t_.screen().at(row, column), page.at(row, column))
+                    << row << "," << column;
+            } else if (!in_panel) {  // the red border, beside the scrolled rows too
+                const Cell& border = t_.screen().at(row, column);
+                EXPECT_EQ(border.character, ' ') << row << "," << column;
+                EXPECT_EQ(background_of(border.attribute), RED) << row << "," << column;
+            }
+        }
+    }
 }
 
 TEST_F(SaveDialog, AKeyTypedBeforeAFailureIsShownDismissesIt) {
