@@ -174,12 +174,11 @@ bool DosTextFile::open(const std::string& path) {
     if (!S_ISREG(old_.st_mode)) {
         way_ = Way::STREAM;
         fcntl(target_.get(), F_SETFL, fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);
-    } else if (!nothing_lost_by_replacing(target_.get(), old_)) {
-        way_ = Way::IN_PLACE;
-    } else if (start_new_file(0600)) {
+    } else if (const bool replaceable = nothing_lost_by_replacing(target_.get(), old_);
+               replaceable && start_new_file(0600)) {
         way_ = Way::REPLACE;
-    } else if (refused(errno)) {
-        way_ = Way::IN_PLACE;  // a directory that takes no new file
+    } else if (!replaceable || refused(errno)) {
+        way_ = Way::IN_PLACE;  // a file replacing would change, or a directory that takes no new file
     } else {
         discard();  // no room for a new file: the old one is not risked
         return false;
