@@ -249,3 +249,57 @@ TEST(DoorZmodem, ACallerWhoseClientDoesNotAnswerIsToldItCouldNotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string door32_sys(int comm_type, int handle, int minutes, int emulation) {
+    return std::to_string(comm_type) + "\r\n" + std::to_string(handle) +
+           "\r\n38400\r\nHarbor Light BBS 2.1\r\n17\r\nMarta Quill\r\nQUILLPEN\r\n50\r\n" +
+           std::to_string(minutes) + "\r\n" + std::to_string(emulation) + "\r\n3\r\n";
+}
+
+TEST(DoorDropFile, TheBoardsDropFileGivesTheLineTheTimeAndTheEmulation) {
+    const TempDir board;
+    const std::string drop = board.file("DOOR32.SYS");
+    // The title screen, as the reader shows it first.
+    const TextScreen title = reader_screens({{" ", " "}}).at(0);
+    struct Case {
+        const char* what;
+        std::string text;
+        int socket_fd;
+        std::optional<int> status;  // none: the call goes on
+        std::string_view notice;    // empty: the title screen is shown
+    };
+    const Case cases[] = {
+        {"the socket the board hands down is the line", door32_sys(2, 5, 30, 1), 5, {}, ""},
+        {"a caller without ANSI is told so", door32_sys(2, 5, 30, 0), 5, 0,
+         "LinkPaper Magazine needs an ANSI terminal. Please turn ANSI on and call again."},
+        {"no time left ends the call at once", door32_sys(0, 0, 0, 1), -1, 0, TIME_UP},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream file(drop, std::ios::binary);
+            file << c.text;
+        }
+        DoorCall door({drop}, c.socket_fd, board.path.string());
+        CallerScreen screen;
+        screen.feed(door.settle());
+        if (c.notice.empty())
+            expect_shown(screen.emulator, title, ColourDepth::EIGHT, 0, 0, c.what, false);
+        else
+            EXPECT_TRUE(screen.shows(c.notice)) << c.what;
+        EXPECT_EQ(door.ended_within(c.status ? 2s : 0s), c.status) << c.what;
+    }
+}
+
+TEST(DoorDropFile, WhatIsNoDropFileEndsTheDoorBeforeTheCall) {
+    const TempDir board;
+    for (const std::string& path : {board.file("missing"), board.file("DOOR.SYS")}) {
+        std::ofstream(board.file("DOOR.SYS")) << "COM1:\n38400\n";
+        DoorCall door({path}, -1, board.path.string());
+        EXPECT_EQ(door.settle(), "") << path;
+        EXPECT_EQ(door.ended_within(2s), 1) << path;
+    }
+}
+
+}  // namespace
