@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -185,6 +186,7 @@ public:
         if (pid_ == 0) {
             if (socket_fd >= 0) {
                 dup2(pair[1], socket_fd);
+                fcntl(socket_fd, F_SETFD, 0);  // dup2 onto itself keeps close-on-exec
             } else {
                 dup2(pair[1], STDIN_FILENO);
                 dup2(pair[1], STDOUT_FILENO);
