@@ -20,7 +20,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds STALL_WAIT{30};
 // After the transfer: what the client still sends (its last "OO") comes within this.
 constexpr std::chrono::milliseconds QUIET_AFTER{300};
-constexpr std::chrono::seconds LONGEST_DRAIN{2};
+// A client reads ahead while its receiver ends: the next picture waits at least this long, so
+// that the receiver does not take it in.
+constexpr std::chrono::seconds BACK_TO_TERMINAL{1};
+constexpr std::chrono::seconds LONGEST_DRAIN{3};
 
 // sz, started on two pipes; stopped and waited for on every way out.
 class Sender {
@@ -163,10 +166,12 @@ bool ZmodemCourier::send_file() {
 }
 
 void ZmodemCourier::drain_line() {
+    const Clock::time_point earliest = Clock::now() + BACK_TO_TERMINAL;
     const Clock::time_point stop = Clock::now() + LONGEST_DRAIN;
     std::string data;
-    while (Clock::now() < stop &&
-           line_.receive(data, std::min(stop, Clock::now() + QUIET_AFTER), false))
+    while (line_.receive(data, std::min(stop, std::max(earliest, Clock::now() + QUIET_AFTER)),
+                         false) &&
+           Clock::now() < stop)
         data.clear();
 }
 

@@ -27,7 +27,8 @@ public:
 private:
     bool stage(const std::string& name, std::string_view bytes);
     bool send_file();
-    // Reads the caller's bytes the transfer left on the line, until it has been quiet a moment.
+    // Reads the caller's bytes the transfer left on the line, until it has been quiet a moment
+    // and the client has had time to go back to being a terminal.
     void drain_line();
     void remove_staged();
 
