@@ -21,7 +21,7 @@ std::uint8_t WebDevice::read_key(const TextScreen& screen) {
     // Keys typed ahead are answered without painting the screens they skip. The cursor shows
     // where the program reads into a box: the save dialog, the notice, the help box.
     if (!keys_.wait_for_key(0)) {
-        paint(screen, !(current_console().window == WHOLE_SCREEN));
+        paint(screen, current_console().window != WHOLE_SCREEN);
         keys_.wait_for_key(-1);
     }
     return keys_.take_key();
