@@ -31,7 +31,7 @@ inline constexpr ItemFigure ITEM_FIGURES[] = {
     {'R', 'A', ITEM_ARTICLE, 7, 7123},   {'R', 'B', ITEM_ARTICLE, 12, 14099},
     {'R', 'C', ITEM_ARTICLE, 27, 21710}, {'R', 'D', ITEM_ARTICLE, 1, 76},
     {'H', 'A', ITEM_ARTICLE, 15, 14285}, {'H', 'B', ITEM_ARTICLE, 18, 15428},
-    {'H', 'C', ITEM_ARTICLE, 7, 7425},   {'S', 'A', ITEM_ARTICLE, 9, 9312},
+    {'H', 'C', ITEM_ARTICLE, 7, 7426},   {'S', 'A', ITEM_ARTICLE, 9, 9312},
     {'S', 'B', ITEM_ARTICLE, 4, 3655},   {'S', 'C', ITEM_ARTICLE, 1, 70},
     {'S', 'D', ITEM_ARTICLE, 1, 70},     {'S', 'E', ITEM_ARTICLE, 1, 70},
     {'S', 'F', ITEM_ARTICLE, 1, 1306},   {'B', 'A', ITEM_SCREEN, 1, 3231},

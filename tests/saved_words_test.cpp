@@ -75,10 +75,11 @@ struct SavedPage {
 
 // Whether the saved text runs a page's last line into the next page's first: the file keeps
 // nothing between two pages, so a page that ends without a line end needs one before its last
-// cursor move.
+// cursor move. A blank that begins the next page parts no lines: its first line still goes on
+// the row of this page's last.
 bool runs_on(const std::string& saved, const std::string& next) {
     auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
-    return !saved.empty() && !next.empty() && !blank(saved.back()) && !blank(next.front());
+    return !saved.empty() && !next.empty() && !blank(saved.back());
 }
 
 // One article's saved text, its pages joined as the file joins them: a message for each page
@@ -182,6 +183,7 @@ TEST(SavedWords, APageRunningIntoTheNextIsFound) {
          start,
          {"case_01: saved words the screen does not show: \"endstart\" runs into the next page"}},
         {"\x1B[2Jthe end.\x1B[23;1H\x1B[0m", header, {"case_01: runs into the next page"}},
+        {"\x1B[2Jthe end.\x1B[23;1H\x1B[0m", "\x1B[2J \xB0 SECTION\n", {"case_01: runs into the next page"}},
         {"\x1B[2Jthe end.\n\x1B[23;1H\x1B[0m", header, {}},
         {"\x1B[2Jthe end. ", start, {}},
     };
