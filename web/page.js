@@ -109,7 +109,7 @@ var linkpaper = (() => {
     nextKeyEvent() {
       return new Promise((resolve) => { wakeReader = resolve; });
     },
-    // Whether the reader waits for a key now.
+    // Whether the reader waits for a key now: what a script driving the page waits for.
     waiting() {
       return wakeReader !== null;
     },
