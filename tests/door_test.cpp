@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "console/dos_keys.h"
@@ -299,6 +301,70 @@ TEST(DoorDropFile, WhatIsNoDropFileEndsTheDoorBeforeTheCall) {
         DoorCall door({path}, -1, board.path.string());
         EXPECT_EQ(door.settle(), "") << path;
         EXPECT_EQ(door.ended_within(2s), 1) << path;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The most memory a process has held, in KiB (its peak resident set).
+long peak_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// The processor time a process has used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int at = 3; at <= 15 && fields >> field; ++at) {
+        if (at == 14) user = std::stol(field);
+        if (at == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+TEST(DoorFlood, FloodsEndlessSequencesAndOptionStormsTakeBoundedMemory) {
+    for (const bool telnet : {false, true}) {
+        DoorCall door(telnet ? std::vector<std::string>{"--telnet"} : std::vector<std::string>{});
+        for (const char* title : {" ", " "}) {  // past the title screens, to Page One
+            door.settle();
+            door.send(title);
+        }
+        door.settle();
+        const long before_flood = peak_kib(door.pid());
+        // Keys that do nothing on Page One, an endless sequence, and (over telnet) an endless
+        // subnegotiation and a storm of option requests.
+        std::string flood(4 << 20, 'x');
+        flood += "\x1B[" + std::string(1 << 20, '1') + "m";
+        if (telnet) {
+            flood += "\xFF\xFA\x18" + std::string(1 << 20, 'y') + "\xFF\xF0";
+            for (int i = 0; i < 100000; ++i) flood += "\xFF\xFD\x18\xFF\xFB\x1F";
+        }
+        std::thread typist([&] { door.send(flood); });
+        // What the door answers is read as it comes, so that it never waits on the test.
+        while (door.settle(500ms).size() > 0 || cpu_ticks(door.pid()) == 0) {}
+        typist.join();
+        // Once it has taken everything, I still ends it.
+        for (long before = -1; before != cpu_ticks(door.pid());) {
+            before = cpu_ticks(door.pid());
+            door.settle(300ms);
+        }
+        const long peak = peak_kib(door.pid());
+        door.send("i");
+        EXPECT_EQ(door.ended_within(3s), 0) << "telnet " << telnet;
+        // Nothing of the flood is held: not a megabyte of its parts, not the whole.
+        EXPECT_LT(peak - before_flood, 512) << "telnet " << telnet;
+        std::cout << "[ figure ] a flood of " << flood.size() / 1024 << " KiB (telnet " << telnet
+                  << ") raised the door's peak memory from " << before_flood << " KiB by "
+                  << peak - before_flood << " KiB\n";
     }
 }
 
