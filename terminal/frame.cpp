@@ -272,18 +272,15 @@ void FrameWriter::append_row_cells(FrameState& frame, int row, const Cell* wante
     // Cells from `end` on are erased or left alone, so a run stops before them as before
     // unchanged ones. It goes on through a gap of unchanged cells shorter than a cursor move,
     // and stops where a longer one starts.
-    for (int cell = unchanged.next(0, false); cell < end;) {
-        int stop = unchanged.next(cell, true);
-        for (int after_gap = unchanged.next(stop, false);
-             stop < end && after_gap < end && after_gap - stop <= LONGEST_GAP_RESENT;
-             after_gap = unchanged.next(stop, false))
-            stop = unchanged.next(after_gap, true);
-        stop = std::min(stop, end);
+    const RowCells settled = unchanged | RowCells::from(end);
+    const RowCells gap_starts = settled.runs_of(LONGEST_GAP_RESENT + 1);
+    for (int cell = settled.next(0, false); cell < end;) {
+        const int stop = gap_starts.next(cell, true);
         move_to(frame, frame.top + row - 1, frame.left + cell);
         append_run(frame, wanted, cell, stop);
         // After a glyph in the last column the next one wraps: where the cursor is, is unknown.
         frame.cursor.column = frame.left + stop < frame.width ? frame.left + stop : -1;
-        cell = unchanged.next(stop, false);
+        cell = settled.next(stop, false);
     }
     if (scrolls_at_last_cell && !unchanged[last_cell]) append_pushed_last_cell(frame, row, wanted);
 }

@@ -64,6 +64,37 @@ int RowCells::next(int cell, bool passing) const {
     return SCREEN_COLUMNS;
 }
 
+RowCells RowCells::operator|(const RowCells& other) const {
+    RowCells cells;
+    for (std::size_t word = 0; word < words_.size(); ++word)
+        cells.words_[word] = words_[word] | other.words_[word];
+    return cells;
+}
+
+RowCells RowCells::from(int cell) {
+    RowCells cells;
+    for (int word = 0; word < static_cast<int>(cells.words_.size()); ++word) {
+        const int first = std::clamp(cell - word * WORD_BITS, 0, WORD_BITS);
+        cells.words_[word] = first < WORD_BITS ? ~std::uint64_t{0} << first : 0;
+    }
+    return cells;
+}
+
+RowCells RowCells::runs_of(int length) const {
+    // A cell starts such a run where it and the length - 1 after it pass: the bits shifted
+    // down one cell at a time, the next word's low bits coming in at the top of each.
+    RowCells starts = *this, shifted = *this;
+    for (int step = 1; step < length; ++step) {
+        for (std::size_t word = 0; word < words_.size(); ++word) {
+            const std::uint64_t carried =
+                word + 1 < words_.size() ? shifted.words_[word + 1] << (WORD_BITS - 1) : 0;
+            shifted.words_[word] = (shifted.words_[word] >> 1) | carried;
+            starts.words_[word] &= shifted.words_[word];
+        }
+    }
+    return starts;
+}
+
 int RowCells::end_run_start() const {
     for (int word = static_cast<int>(words_.size()) - 1; word >= 0; --word) {
         // The bits beyond the row's last cell count as passing.

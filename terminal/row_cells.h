@@ -26,6 +26,12 @@ public:
     // cell fails, 0 when every cell passes.
     int end_run_start() const;
     bool operator==(const RowCells&) const = default;
+    RowCells operator|(const RowCells& other) const;
+    // Every cell from `cell` on, and the places past the row's end, which count as passing
+    // for the two below.
+    static RowCells from(int cell);
+    // The cells that start a run of at least `length` passing cells.
+    RowCells runs_of(int length) const;
 
     // Marks `cell` and, with more bits, the cells after it as `bits` has them (bit 0 `cell`).
     // The cells must not cross a word.
