@@ -92,8 +92,18 @@ TEST(RowCells, RunsAreFoundAcrossBothWordsOfARow) {
         EXPECT_EQ(cells.next(test.from, false), test.next_failing) << test.from;
         EXPECT_EQ(cells.end_run_start(), test.end_run_start) << test.from;
     }
+    // Runs of four across the words' border, and into the places past the row's end.
+    RowCells border;
+    for (int cell : {10, 11, 12, 62, 63, 64, 65}) border.add(cell);
+    const RowCells runs = border.runs_of(4);
+    EXPECT_EQ(runs.next(0, true), 62);
+    EXPECT_EQ(runs.next(63, true), SCREEN_COLUMNS);
+    const RowCells to_the_end = (border | RowCells::from(78)).runs_of(4);
+    EXPECT_EQ(to_the_end.next(63, true), 78);
+    EXPECT_TRUE(to_the_end[79]);
     RowCells every;
     for (int cell = 0; cell < SCREEN_COLUMNS; ++cell) every.add(cell);
+    EXPECT_EQ(RowCells::from(0).next(0, false), SCREEN_COLUMNS);
     EXPECT_TRUE(every.all());
     EXPECT_EQ(every.next(0, false), SCREEN_COLUMNS);
     EXPECT_EQ(every.end_run_start(), 0);
