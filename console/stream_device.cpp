@@ -1,5 +1,6 @@
 #include "console/stream_device.h"
 
+#include <poll.h>
 #include <signal.h>
 
 #include <cstring>
@@ -43,8 +44,16 @@ void StreamDevice::flush() {
     if (!write_pending()) end_program(0);
 }
 
+// A pipe whose reader has gone says so without a write: keys that draw nothing must not go on
+// being read for an output that can never show anything again.
+bool StreamDevice::output_gone() const {
+    pollfd output{output_fd_, 0, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 std::uint8_t StreamDevice::read_key(const TextScreen&) {
     if (!pending_.empty() && !keys_.wait_for_key(0)) flush();
+    if (output_gone()) end_program(0);
     while (!keys_.wait_for_key(-1)) {}
     return keys_.take_key();
 }

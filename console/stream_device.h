@@ -28,6 +28,7 @@ public:
 
 private:
     bool write_pending();
+    bool output_gone() const;
     KeySource& keys_;
     int output_fd_;
     std::string pending_;

@@ -386,8 +386,10 @@ TEST(StreamMode, InputEndingAnywhereEndsCleanly) {
 
 TEST(StreamMode, AReaderOfTheOutputThatGoesAwayEndsTheReaderWithStatusZero) {
     // head takes 100 bytes and leaves: the tour's keys, and keys that never end, which once
-    // spun for ever on an output that took nothing more. timeout ends such a spin.
-    for (const char* keys : {TOUR_KEYS, "yes sd"}) {
+    // spun for ever on an output that took nothing more. The last keys come once head has
+    // gone, and Page One answers "Z" with nothing to write, so only a look at the output finds
+    // it gone. timeout ends such a spin.
+    for (const char* keys : {TOUR_KEYS, "yes sd", "sh -c \"sleep 1; exec yes Z\""}) {
         const std::string status =
             run_command(std::string("bash -c 'timeout 20 ") + keys +
                         " | timeout 20 " LINKPAPER_BINARY
