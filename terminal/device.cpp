@@ -3,24 +3,28 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// The words of `text` in lines of at most `width` characters; a longer word is cut.
-std::vector<std::string> wrapped_words(const std::string& text, int width) {
+// The words of `text` in lines of at most `width` characters; a longer word is cut. Split by
+// hand: a string stream would bring the whole of the C++ stream library into the reader.
+std::vector<std::string> wrapped_words(std::string_view text, int width) {
     std::vector<std::string> lines;
-    std::istringstream words(text);
     const auto limit = static_cast<std::size_t>(width);
-    for (std::string word; words >> word;) {
-        for (; word.size() > limit; word.erase(0, limit)) lines.push_back(word.substr(0, limit));
+    for (std::size_t start = text.find_first_not_of(' '); start != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        std::string_view word = text.substr(start, end - start);
+        for (; word.size() > limit; word.remove_prefix(limit))
+            lines.emplace_back(word.substr(0, limit));
         if (!lines.empty() && lines.back().size() + 1 + word.size() <= limit) {
-            lines.back() += " " + word;
+            (lines.back() += ' ') += word;
         } else {
-            lines.push_back(word);
+            lines.emplace_back(word);
         }
+        start = text.find_first_not_of(' ', end);
     }
     return lines;
 }
