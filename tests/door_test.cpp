@@ -360,8 +360,10 @@ TEST(DoorFlood, FloodsEndlessSequencesAndOptionStormsTakeBoundedMemory) {
         const long peak = peak_kib(door.pid());
         door.send("i");
         EXPECT_EQ(door.ended_within(3s), 0) << "telnet " << telnet;
+#ifndef SANITIZED_BUILD  // the address sanitizer keeps what is freed a while
         // Nothing of the flood is held: not a megabyte of its parts, not the whole.
         EXPECT_LT(peak - before_flood, 512) << "telnet " << telnet;
+#endif
         std::cout << "[ figure ] a flood of " << flood.size() / 1024 << " KiB (telnet " << telnet
                   << ") raised the door's peak memory from " << before_flood << " KiB by "
                   << peak - before_flood << " KiB\n";
