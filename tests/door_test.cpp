@@ -294,6 +294,16 @@ TEST(DoorDropFile, TheBoardsDropFileGivesTheLineTheTimeAndTheEmulation) {
     }
 }
 
+TEST(DoorCommandLine, AWrongCommandLineIsRefusedWithTheUsage) {
+    const std::vector<std::string> wrong[] = {
+        {"--idle"}, {"--idle", "0"}, {"--idle", "ten"}, {"--modem"}, {"DOOR32.SYS", "DOOR.SYS"}};
+    for (const std::vector<std::string>& arguments : wrong) {
+        DoorCall door(arguments);
+        EXPECT_EQ(door.settle(), "") << arguments[0];
+        EXPECT_EQ(door.ended_within(2s), 2) << arguments[0];
+    }
+}
+
 TEST(DoorDropFile, WhatIsNoDropFileEndsTheDoorBeforeTheCall) {
     const TempDir board;
     for (const std::string& path : {board.file("missing"), board.file("DOOR.SYS")}) {
