@@ -9,13 +9,16 @@
 
 bool DosByteKeys::wait_for_key(int timeout_ms) {
     if (held_) return true;
-    pollfd input{fd_, POLLIN, 0};
-    const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
-    if (ppoll(&input, 1, timeout_ms < 0 ? nullptr : &timeout, wait_mask_) < 0) {
-        if (errno == EINTR) return false;
-        end_program(0);
+    // A wait with no limit and the program's own signal mask is the read itself.
+    if (timeout_ms >= 0 || wait_mask_ != nullptr) {
+        pollfd input{fd_, POLLIN, 0};
+        const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
+        if (ppoll(&input, 1, timeout_ms < 0 ? nullptr : &timeout, wait_mask_) < 0) {
+            if (errno == EINTR) return false;
+            end_program(0);
+        }
+        if (input.revents == 0) return false;
     }
-    if (input.revents == 0) return false;
     unsigned char byte = 0;
     ssize_t n;
     do {

@@ -16,6 +16,7 @@ StreamDevice::StreamDevice(KeySource& keys, int output_fd) : keys_(keys), output
 }
 
 void StreamDevice::write_stream(std::string_view bytes) {
+    drawn_since_key_ = true;
     // Whole lines at a time; only the LF gains a CR.
     while (!bytes.empty()) {
         const void* found = std::memchr(bytes.data(), '\n', bytes.size());
@@ -45,7 +46,8 @@ void StreamDevice::flush() {
 }
 
 // A pipe whose reader has gone says so without a write: keys that draw nothing must not go on
-// being read for an output that can never show anything again.
+// being read for an output that can never show anything again. Keys that draw find it by the
+// write.
 bool StreamDevice::output_gone() const {
     pollfd output{output_fd_, 0, 0};
     return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
@@ -53,7 +55,8 @@ bool StreamDevice::output_gone() const {
 
 std::uint8_t StreamDevice::read_key(const TextScreen&) {
     if (!pending_.empty() && !keys_.wait_for_key(0)) flush();
-    if (output_gone()) end_program(0);
+    if (!drawn_since_key_ && output_gone()) end_program(0);
+    drawn_since_key_ = false;
     while (!keys_.wait_for_key(-1)) {}
     return keys_.take_key();
 }

@@ -32,4 +32,5 @@ private:
     KeySource& keys_;
     int output_fd_;
     std::string pending_;
+    bool drawn_since_key_ = true;
 };
