@@ -36,6 +36,14 @@ void hang_up_handler(int) {
 
 constexpr std::size_t READ_SIZE = 4096;
 
+// A terminal as a modem line is: keys one at a time, unechoed, and Ctrl-C, Ctrl-\ and Ctrl-Z
+// are the caller's keys, not signals to the door.
+TerminalHandover caller_terminal(int fd) {
+    TerminalHandover handover = keyboard_handover(fd);
+    handover.program_modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    return handover;
+}
+
 }  // namespace
 
 void on_hang_up_stop(int pid) { helper_pid = pid; }
@@ -60,6 +68,7 @@ CallerLine::CallerLine(int input_fd, int output_fd, bool telnet)
     // A broken line is seen in the write's result, not as a signal that ends the door.
     action.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &action, &previous_pipe);
+    if (isatty(input_fd)) terminal_.emplace(caller_terminal(input_fd));
     if (telnet) {
         telnet_.emplace();
         send_raw(TelnetLine::greeting());  // a caller gone already is found at the first read
@@ -67,6 +76,7 @@ CallerLine::CallerLine(int input_fd, int output_fd, bool telnet)
 }
 
 CallerLine::~CallerLine() {
+    terminal_.reset();  // before the hang-up handler goes, which its own handlers lead to
     sigaction(SIGHUP, &previous_hang_up, nullptr);
     sigaction(SIGPIPE, &previous_pipe, nullptr);
 }

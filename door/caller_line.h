@@ -1,6 +1,8 @@
 // The caller's line: bytes to and from whoever called, through the telnet layer when the line
 // speaks telnet. A caller who hangs up (the end of input, a reset, a broken pipe, SIGHUP) ends
-// the door at once with status 0.
+// the door at once with status 0. A line that is a terminal (a board running its doors on the
+// caller's pseudo terminal) is held in raw modes while the door runs, and given back its own on
+// every way out.
 #pragma once
 
 #include <chrono>
@@ -9,13 +11,15 @@
 #include <string_view>
 
 #include "door/telnet.h"
+#include "terminal/signals.h"
 
 class CallerLine {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Reads from `input_fd` and writes to `output_fd` (the same socket, or standard input and
-    // output); with `telnet` it greets the client with the options it uses.
+    // output); with `telnet` it greets the client with the options it uses. Made after the
+    // hang-up handler, so that a SIGHUP gives the terminal back before that handler ends the door.
     CallerLine(int input_fd, int output_fd, bool telnet);
     ~CallerLine();
     CallerLine(const CallerLine&) = delete;
@@ -40,6 +44,7 @@ private:
     int input_fd_;
     int output_fd_;
     std::optional<TelnetLine> telnet_;
+    std::optional<TerminalHold> terminal_;
     std::string escaped_, answers_;
     bool gone_ = false;
 };

@@ -1,5 +1,6 @@
 // linkpaper-door: the reader for one caller of a BBS, or of a telnet service of its own.
 //   linkpaper-door [--telnet] [--idle SECONDS] [DROPFILE]
+//   linkpaper-door --help | --version
 #include <unistd.h>
 
 #include <charconv>
@@ -18,10 +19,23 @@
 namespace {
 
 constexpr const char* USAGE = "usage: linkpaper-door [--telnet] [--idle SECONDS] [DROPFILE]";
+constexpr const char* HELP =
+    "The reader of LinkPaper Magazine for one caller of a BBS, on standard input and output.\n"
+    "\n"
+    "  DROPFILE         DOOR32.SYS or DOOR.SYS from the board: the line, time left, emulation\n"
+    "  --telnet         the line is a raw telnet connection\n"
+    "  --idle SECONDS   how long the caller may leave the keys alone (300)\n"
+    "  -h, --help       print this and end\n"
+    "      --version    print the version and end\n"
+    "\n"
+    "Status: 0 once the call has begun; 1 for a drop file it cannot read; 2 for a command line\n"
+    "it does not understand. man linkpaper-door tells a sysop how to set it up.\n";
 constexpr std::string_view NEEDS_ANSI =
     "LinkPaper Magazine needs an ANSI terminal. Please turn ANSI on and call again.\r\n";
 
 struct Options {
+    bool help = false;
+    bool version = false;
     bool telnet = false;
     int idle_seconds = 300;
     std::string drop_file;
@@ -35,7 +49,11 @@ bool positive(std::string_view text, int& value) {
 bool parse(int argc, char** argv, Options& options) {
     for (int at = 1; at < argc; ++at) {
         const std::string_view argument = argv[at];
-        if (argument == "--telnet") {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "--telnet") {
             options.telnet = true;
         } else if (argument == "--idle") {
             if (++at == argc || !positive(argv[at], options.idle_seconds)) return false;
@@ -69,6 +87,13 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "%s\n", USAGE);
         return 2;
+    }
+    if (options.help || options.version) {
+        if (options.help)
+            std::printf("%s\n%s", USAGE, HELP);
+        else
+            std::printf("linkpaper-door %s\n", LINKPAPER_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     DropFile drop;
     if (!options.drop_file.empty()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -294,14 +295,56 @@ TEST(DoorDropFile, TheBoardsDropFileGivesTheLineTheTimeAndTheEmulation) {
     }
 }
 
-TEST(DoorCommandLine, AWrongCommandLineIsRefusedWithTheUsage) {
-    const std::vector<std::string> wrong[] = {
-        {"--idle"}, {"--idle", "0"}, {"--idle", "ten"}, {"--modem"}, {"DOOR32.SYS", "DOOR.SYS"}};
-    for (const std::vector<std::string>& arguments : wrong) {
-        DoorCall door(arguments);
-        EXPECT_EQ(door.settle(), "") << arguments[0];
-        EXPECT_EQ(door.ended_within(2s), 2) << arguments[0];
+// Help and the version go to standard output, the door's line here, with status 0; a wrong
+// command line sends nothing there and ends with status 2.
+TEST(DoorCommandLine, HelpAndVersionArePrintedAndAWrongCommandLineIsRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string printed;  // what standard output begins with
+        int status;
+    } cases[] = {
+        {{"--help"}, "usage: linkpaper-door [--telnet]", 0},
+        {{"-h"}, "usage: linkpaper-door [--telnet]", 0},
+        {{"--telnet", "--help"}, "usage: linkpaper-door [--telnet]", 0},
+        {{"--version"}, "linkpaper-door 1.", 0},
+        {{"--idle"}, "", 2},
+        {{"--idle", "0"}, "", 2},
+        {{"--idle", "ten"}, "", 2},
+        {{"--modem"}, "", 2},
+        {{"--help", "--modem"}, "", 2},
+        {{"DOOR32.SYS", "DOOR.SYS"}, "", 2},
+    };
+    for (const auto& c : cases) {
+        DoorCall door(c.arguments);
+        const std::string printed = door.settle();
+        EXPECT_TRUE(printed.starts_with(c.printed) && printed.empty() == c.printed.empty())
+            << c.arguments[0] << ": " << printed;
+        EXPECT_EQ(door.ended_within(2s), c.status) << c.arguments[0];
     }
+}
+
+// The man page, as its words read: every option the help names, and the terminal a caller needs,
+// since a plain telnet in a UTF-8 terminal shows the door's code page 437 as other characters.
+TEST(DoorCommandLine, TheManPageNamesEveryOptionAndTheCallersCodePage) {
+    std::ifstream file(DOOR_MAN_PAGE);
+    std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    DoorCall door({"--help"});
+    std::istringstream help(door.settle());
+    EXPECT_EQ(door.ended_within(2s), 0);
+    int options = 0;
+    for (std::string word; help >> word;) {
+        if (!word.starts_with("-")) continue;
+        word = word.substr(0, word.find_first_of(",]"));
+        ++options;
+        EXPECT_NE(page.find(word), std::string::npos) << word;
+    }
+    EXPECT_GE(options, 4);
+    for (const char* words : {"must show code page 437", "SyncTERM", "NetRunner",
+                              "code page 437 font", "telnet client in a UTF-8 terminal"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
 TEST(DoorDropFile, WhatIsNoDropFileEndsTheDoorBeforeTheCall) {
