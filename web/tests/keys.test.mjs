@@ -80,9 +80,11 @@ const BOX_PATHS = {
 };
 for (const [name, keys] of Object.entries(BOX_PATHS)) {
   test(`${name}: as the reader draws it`, async () => {
+    // Past the title screens: quiet mode has no boxes.
+    const fromTitles = ['Enter', 'Enter', ...keys];
     const page = await openReader(session.browser, pageUrl());
-    await press(page, ['Enter', 'Enter', ...keys]);
-    assert.deepEqual(differences(await canvasPixels(page), expectedScreen(['Enter', 'Enter', ...keys], '')), []);
+    await press(page, fromTitles);
+    assert.deepEqual(differences(await canvasPixels(page), expectedScreen(fromTitles, '')), []);
     await page.close();
   });
 }

@@ -57,7 +57,7 @@ test('a window smaller than 720 x 400 scales the screen down to fit', async () =
   await page.close();
 });
 
-test('by touch: the row of keys and the typing field read and save as the keys do', async () => {
+test('by touch: the row of keys and the typing field read, and name a save, as the keys do', async () => {
   const page = await openReader(session.browser, pageUrl(), { width: 412, height: 840, isMobile: true, hasTouch: true });
   assert.equal(await page.$eval('#touch-keys', (row) => getComputedStyle(row).display), 'block');
   const tap = async (label) => {
@@ -72,19 +72,13 @@ test('by touch: the row of keys and the typing field read and save as the keys d
       await waitForReader(page);
     }
   };
-  await tap('Enter');
-  await tap('Enter');
-  await typeIn('s');
-  await typeIn('a');
-  await tap('PageDown');
-  await tap('End');
-  await tap('Home');
-  await tap('F1');
-  await tap('Escape');
-  await tap('F2');
-  await typeIn('MYSAVEX');
-  await tap('Backspace');
-  const keys = ['Enter', 'Enter', 's', 'a', 'PageDown', 'End', 'Home', 'F1', 'Escape', 'F2', ...'MYSAVEX', 'Backspace'];
+  // Each step a tapped key or text typed into the field; the reader is to read them as these keys.
+  const steps = [
+    { tap: 'Enter' }, { tap: 'Enter' }, { type: 's' }, { type: 'a' }, { tap: 'PageDown' }, { tap: 'End' },
+    { tap: 'Home' }, { tap: 'F1' }, { tap: 'Escape' }, { tap: 'F2' }, { type: 'MYSAVEX' }, { tap: 'Backspace' },
+  ];
+  for (const step of steps) await (step.tap ? tap(step.tap) : typeIn(step.type));
+  const keys = steps.flatMap((step) => (step.tap ? [step.tap] : [...step.type]));
   assert.deepEqual(differences(await canvasPixels(page), expectedScreen(keys, '')), []);
   assert.equal(await page.$eval('#typing', (field) => field.value), '');
   assert.deepEqual(page.errors, []);
