@@ -1,10 +1,15 @@
 #include "door/drop_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <vector>
+
+#include "console/unique_fd.h"
 
 namespace {
 
@@ -104,10 +109,20 @@ std::optional<DropFile> parse_drop_file(std::string_view text, std::string& comp
 }
 
 std::optional<DropFile> read_drop_file(const std::string& path, std::string& complaint) {
-    std::ifstream file(path, std::ios::binary);
+    // Read with the system's calls: a file stream would bring the C++ stream library into the
+    // door and more than double it.
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) return refused(complaint, "cannot read the drop file " + path);
     std::string text(DROP_FILE_LIMIT, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t n = read(file.get(), text.data() + size, text.size() - size);
+        if (n == 0) break;
+        if (n > 0)
+            size += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            return refused(complaint, "cannot read the drop file " + path);
+    }
+    text.resize(size);
     return parse_drop_file(text, complaint);
 }
