@@ -186,9 +186,11 @@ void FrameWriter::append_frame(std::string& out, const TextScreen* shown, const 
     if (shown == nullptr) return;
     const auto needed = static_cast<std::size_t>(cells_to_draw(wanted.cells()));
     if (out.size() - start <= 2 * needed) return;
+    // From a cleared screen the other way is the same frame after one more clear: never shorter.
+    static const TextScreen cleared;
+    if (*shown == cleared) return;
     // The other way is written after the first, given up as soon as it is no shorter, and the
     // longer of the two dropped.
-    static const TextScreen cleared;
     const std::size_t first_end = out.size();
     const std::size_t no_shorter_at = first_end + (first_end - start);
     append_attribute_change(out, -1, LIGHT_GREY_ON_BLACK);
