@@ -24,9 +24,9 @@ public:
     // Flushes the output first when the read would wait, so whoever types the keys sees what
     // they answer; keys already waiting are read with the output still in its block.
     std::uint8_t read_key(const TextScreen& screen) override;
-    void flush();
 
 private:
+    void flush();
     bool write_pending();
     bool output_gone() const;
     KeySource& keys_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "closing/closing_sequence.h"
 #include "console/console.h"
 #include "console/escape_sequences.h"
 #include "console/key_table.h"
@@ -11,7 +12,6 @@
 #include "issue/catalogue.h"
 #include "reading/article_reader.h"
 #include "reading/section_menu.h"
-#include "closing/closing_sequence.h"
 
 namespace {
 
