@@ -4,8 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr std::uint8_t ESC = 0x1B;
+
+// An extended key's two bytes: 0, then `scan_code`.
+inline std::string extended_key(int scan_code) {
+    return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 // Scan codes of the keys alone.
 inline constexpr std::uint8_t SCAN_CTRL_AT = 3;  // Ctrl-@ (Ctrl-2): its byte 0 is taken

@@ -46,8 +46,6 @@ std::string raw_capability(const char* name) {
 
 bool flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
 struct KeyCapability {
     const char* name;
     std::string dos_key;
@@ -56,20 +54,20 @@ struct KeyCapability {
 const std::vector<KeyCapability>& key_capabilities() {
     static const std::vector<KeyCapability> keys = [] {
         std::vector<KeyCapability> table = {
-            {"kcuu1", scan(SCAN_UP)},       {"kcud1", scan(SCAN_DOWN)},
-            {"kcub1", scan(SCAN_LEFT)},     {"kcuf1", scan(SCAN_RIGHT)},
-            {"khome", scan(SCAN_HOME)},     {"kend", scan(SCAN_END)},
-            {"kpp", scan(SCAN_PGUP)},       {"knp", scan(SCAN_PGDN)},
-            {"kich1", scan(SCAN_INSERT)},   {"kdch1", scan(SCAN_DELETE)},
-            {"ka1", scan(SCAN_HOME)},       {"ka3", scan(SCAN_PGUP)},
-            {"kc1", scan(SCAN_END)},        {"kc3", scan(SCAN_PGDN)},
-            {"kcbt", scan(SCAN_SHIFT_TAB)}, {"kent", "\r"},
-            {"kf11", scan(SCAN_F11)},       {"kf12", scan(SCAN_F12)},
+            {"kcuu1", extended_key(SCAN_UP)},       {"kcud1", extended_key(SCAN_DOWN)},
+            {"kcub1", extended_key(SCAN_LEFT)},     {"kcuf1", extended_key(SCAN_RIGHT)},
+            {"khome", extended_key(SCAN_HOME)},     {"kend", extended_key(SCAN_END)},
+            {"kpp", extended_key(SCAN_PGUP)},       {"knp", extended_key(SCAN_PGDN)},
+            {"kich1", extended_key(SCAN_INSERT)},   {"kdch1", extended_key(SCAN_DELETE)},
+            {"ka1", extended_key(SCAN_HOME)},       {"ka3", extended_key(SCAN_PGUP)},
+            {"kc1", extended_key(SCAN_END)},        {"kc3", extended_key(SCAN_PGDN)},
+            {"kcbt", extended_key(SCAN_SHIFT_TAB)}, {"kent", "\r"},
+            {"kf11", extended_key(SCAN_F11)},       {"kf12", extended_key(SCAN_F12)},
         };
         static const char* const function_keys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
                                                     "kf6", "kf7", "kf8", "kf9", "kf10"};
         for (int key = 0; key < 10; ++key)
-            table.push_back({function_keys[key], scan(SCAN_F1 + key)});
+            table.push_back({function_keys[key], extended_key(SCAN_F1 + key)});
         return table;
     }();
     return keys;
@@ -152,8 +150,9 @@ TerminalDescription ansi_bbs_terminal() {
     terminal.unicode = false;
     terminal.code_page_437 = true;
     terminal.back_colour_erase = true;
-    terminal.keys = {
-        {"\x1B[K", scan(SCAN_END)}, {"\x1B[V", scan(SCAN_PGUP)}, {"\x1B[U", scan(SCAN_PGDN)}};
+    terminal.keys = {{"\x1B[K", extended_key(SCAN_END)},
+                     {"\x1B[V", extended_key(SCAN_PGUP)},
+                     {"\x1B[U", extended_key(SCAN_PGDN)}};
     return terminal;
 }
 

@@ -90,8 +90,6 @@ constexpr std::array<std::uint8_t, 26> ALT_LETTERS = {30, 48, 46, 32, 18, 33, 34
 // xterm's modifier parameter is 1 plus these bits.
 constexpr int SHIFT = 1, ALT = 2, CTRL = 4, META = 8;
 
-std::string scan(std::uint8_t code) { return std::string{'\0', static_cast<char>(code)}; }
-
 std::string pc_key(PcKey key, int modifier_parameter) {
     const int bits = modifier_parameter > 1 ? modifier_parameter - 1 : 0;
     if (bits & ~(SHIFT | ALT | CTRL | META)) return "";  // Super, Hyper, Caps Lock: no PC key
@@ -100,17 +98,16 @@ std::string pc_key(PcKey key, int modifier_parameter) {
                               : (bits & CTRL)       ? codes.ctrl
                               : (bits & SHIFT)      ? codes.shift
                                                     : codes.plain;
-    return code != 0 ? scan(code) : "";
+    return code != 0 ? extended_key(code) : "";
 }
 
 std::string alt_key(char byte) {
-    if (byte >= 'a' && byte <= 'z') return scan(ALT_LETTERS[byte - 'a']);
-    if (byte >= 'A' && byte <= 'Z') return scan(ALT_LETTERS[byte - 'A']);
-    if (byte >= '1' && byte <= '9')
-        return scan(static_cast<std::uint8_t>(SCAN_ALT_1 + (byte - '1')));
-    if (byte == '0') return scan(SCAN_ALT_1 + 9);
-    if (byte == '-') return scan(SCAN_ALT_1 + 10);
-    if (byte == '=') return scan(SCAN_ALT_1 + 11);
+    if (byte >= 'a' && byte <= 'z') return extended_key(ALT_LETTERS[byte - 'a']);
+    if (byte >= 'A' && byte <= 'Z') return extended_key(ALT_LETTERS[byte - 'A']);
+    if (byte >= '1' && byte <= '9') return extended_key(SCAN_ALT_1 + (byte - '1'));
+    if (byte == '0') return extended_key(SCAN_ALT_1 + 9);
+    if (byte == '-') return extended_key(SCAN_ALT_1 + 10);
+    if (byte == '=') return extended_key(SCAN_ALT_1 + 11);
     return "";  // Alt with punctuation gave nothing to DOS programs
 }
 
@@ -206,7 +203,7 @@ std::string csi_key(std::string_view parameter_text, char final_byte) {
     case 'b': return pc_key(DOWN, 1 + SHIFT);
     case 'c': return pc_key(RIGHT, 1 + SHIFT);
     case 'd': return pc_key(LEFT, 1 + SHIFT);
-    case 'Z': return scan(SCAN_SHIFT_TAB);
+    case 'Z': return extended_key(SCAN_SHIFT_TAB);
     default: return lettered_key(final_byte, second);
     }
 }
@@ -280,7 +277,7 @@ DecodedKey plain_byte(std::string_view bytes, bool utf8) {
         return complete(1,
                         glyph && *glyph >= 0x80 ? std::string(1, static_cast<char>(*glyph)) : "");
     }
-    if (byte == 0) return complete(1, scan(SCAN_CTRL_AT));
+    if (byte == 0) return complete(1, extended_key(SCAN_CTRL_AT));
     if (byte == '\n') return complete(1, "\r");
     if (byte == 0x7F) return complete(1, "\b");
     return complete(1, std::string(1, static_cast<char>(byte)));

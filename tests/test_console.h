@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/dos_keys.h"
 #include "help/help_popup.h"
 #include "tests/support/scripted_device.h"
 
@@ -32,11 +33,6 @@ inline std::string row_text(const TextScreen& screen, int row, int from = 1,
     for (int column = from; column <= to; ++column)
         text += static_cast<char>(screen.at(row, column).character);
     return text;
-}
-
-// An extended key: 0 and its scan code.
-inline std::string extended_key(int scan_code) {
-    return std::string{'\0', static_cast<char>(scan_code)};
 }
 
 // Whether the help box's rows 4-20 show `text`, black on cyan; row 21 is not the box's.
