@@ -1,9 +1,14 @@
 // The caller's line: the telnet layer and the drop files.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "console/dos_keys.h"
+#include "door/caller_keys.h"
 #include "door/drop_file.h"
 #include "door/telnet.h"
 #include "terminal/description.h"
@@ -160,6 +165,49 @@ TEST(CallerKeys, AnsiBbsAndVtFormsBecomeDosKeys) {
         EXPECT_FALSE(decoder.waiting());
         EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
     }
+}
+
+// The caller's key source on a socket pair: a sequence the network parts is still one key
+// when its rest comes later than a local terminal's wait allows, a code page 437 byte is its
+// own key, and a lone ESC is the ESC key once the caller's wait is over.
+TEST(CallerKeys, APartedSequenceIsOneKeyCodePage437IsItselfAndALoneEscWaitsTheCallersDelay) {
+    using Clock = std::chrono::steady_clock;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const TerminalDescription terminal = ansi_bbs_terminal();
+    // Longer than a local terminal's wait, shorter than a caller's.
+    constexpr std::chrono::milliseconds GAP{250};
+    static_assert(KEY_SEQUENCE_DELAY_MS < GAP.count() && GAP < CALLER_KEY_SEQUENCE_DELAY);
+    {
+        CallerLine line(pair[1], pair[1], false);
+        CallerKeys keys(line, terminal);
+        const auto keys_of = [&](const std::string& first, const std::string& rest) {
+            EXPECT_EQ(write(pair[0], first.data(), first.size()), ssize_t(first.size()));
+            std::thread later([&] {
+                std::this_thread::sleep_for(GAP);
+                EXPECT_EQ(write(pair[0], rest.data(), rest.size()), ssize_t(rest.size()));
+            });
+            std::string taken;
+            for (const Clock::time_point until = Clock::now() + 2 * CALLER_KEY_SEQUENCE_DELAY;
+                 Clock::now() < until;)
+                while (keys.wait_for_key(10)) taken += static_cast<char>(keys.take_key());
+            later.join();
+            return taken;
+        };
+        EXPECT_EQ(keys_of("\x1B[", "U"), extended_key(SCAN_PGDN));
+        EXPECT_EQ(keys_of("\x82", "\x9C"), "\x82\x9C");  // e acute and the pound sign
+
+        EXPECT_EQ(write(pair[0], "\x1B", 1), 1);
+        const Clock::time_point sent = Clock::now();
+        bool came = false;
+        for (const Clock::time_point until = sent + 2 * CALLER_KEY_SEQUENCE_DELAY;
+             !came && Clock::now() < until;)
+            came = keys.wait_for_key(10);
+        EXPECT_GE(Clock::now() - sent, CALLER_KEY_SEQUENCE_DELAY);
+        EXPECT_TRUE(came && keys.take_key() == 0x1B);
+    }
+    close(pair[0]);
+    close(pair[1]);
 }
 
 std::string door32(const std::string& comm, const std::string& handle, const std::string& minutes,
