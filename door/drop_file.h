@@ -16,7 +16,7 @@ struct DropFile {
 };
 
 // The longest drop file read, and the longest line kept: a real one is a few hundred bytes.
-inline constexpr std::size_t DROP_FILE_LIMIT = 64 * 1024;
+inline constexpr std::size_t DROP_FILE_LIMIT = std::size_t{64} * 1024;
 inline constexpr std::size_t DROP_LINE_LIMIT = 256;
 
 // Reads a drop file's text; nothing, with `complaint` saying why, when it is neither form.
