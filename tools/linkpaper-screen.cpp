@@ -245,9 +245,24 @@ int export_text(const std::string& directory) {
 
 enum class Action { SHOW, CHECK, ANS, EXPORT, TEXT, TEXT_ALL, TEST_CARD };
 
+// getopt_long's values for the long options; 'h' stands for --help.
+enum Option {
+    NO_OPTION,
+    COLOUR = 256,
+    RAW,
+    CHECK,
+    ANS,
+    EXPORT,
+    TEXT,
+    TEXT_ALL,
+    TEST_CARD,
+    VERSION
+};
+
 // What each action takes besides its option.
 struct ActionForm {
     Action action;
+    Option option;
     const char* name;  // its option, as the usage errors name it
     int least_files;
     int most_files;
@@ -257,13 +272,13 @@ struct ActionForm {
 };
 
 constexpr ActionForm ACTION_FORMS[] = {
-    {Action::SHOW, "showing a screen", 1, 1, "one FILE", true, false},
-    {Action::CHECK, "--check", 1, INT_MAX, "at least one FILE", false, false},
-    {Action::ANS, "--ans", 1, 1, "one FILE", false, true},
-    {Action::EXPORT, "--export", 0, 0, "no FILE", false, true},
-    {Action::TEXT, "--text", 1, 1, "one FILE", false, false},
-    {Action::TEXT_ALL, "--text-all", 0, 0, "no FILE", false, false},
-    {Action::TEST_CARD, "--test-card", 0, 0, "no FILE", true, false},
+    {Action::SHOW, NO_OPTION, "showing a screen", 1, 1, "one FILE", true, false},
+    {Action::CHECK, CHECK, "--check", 1, INT_MAX, "at least one FILE", false, false},
+    {Action::ANS, ANS, "--ans", 1, 1, "one FILE", false, true},
+    {Action::EXPORT, EXPORT, "--export", 0, 0, "no FILE", false, true},
+    {Action::TEXT, TEXT, "--text", 1, 1, "one FILE", false, false},
+    {Action::TEXT_ALL, TEXT_ALL, "--text-all", 0, 0, "no FILE", false, false},
+    {Action::TEST_CARD, TEST_CARD, "--test-card", 0, 0, "no FILE", true, false},
 };
 
 constexpr char USAGE[] =
@@ -294,8 +309,7 @@ constexpr char USAGE[] =
     "command line it does not understand. man linkpaper-screen tells the rest.\n";
 
 struct Invocation {
-    const ActionForm* form = &ACTION_FORMS[0];
-    bool action_given = false;
+    const ActionForm* form = &ACTION_FORMS[0];  // showing a screen, until an option names another
     bool colour = false;
     bool raw = false;
     bool help = false;
@@ -303,13 +317,6 @@ struct Invocation {
     std::string target;  // OUT of --ans, DIR of --export and --text-all
     std::vector<std::string> files;
 };
-
-const ActionForm& form_of(Action action) {
-    for (const ActionForm& form : ACTION_FORMS) {
-        if (form.action == action) return form;
-    }
-    return ACTION_FORMS[0];
-}
 
 // Why the command line cannot be run, or "".
 std::string usage_fault(const Invocation& call) {
@@ -321,8 +328,6 @@ std::string usage_fault(const Invocation& call) {
     if (call.raw && !form.raw) return "--raw goes with --ans or --export";
     return "";
 }
-
-enum Option { COLOUR = 256, RAW, CHECK, ANS, EXPORT, TEXT, TEXT_ALL, TEST_CARD, VERSION };
 
 // Reads the command line the usual way: options in any order and before or after the files,
 // "--" ending them. False, with the reason on standard error, when it is not understood.
@@ -338,12 +343,6 @@ bool read_command_line(int argc, char** argv, Invocation& call) {
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, VERSION},
                                      {nullptr, 0, nullptr, 0}};
-    static const struct {
-        int option;
-        Action action;
-    } ACTIONS[] = {{CHECK, Action::CHECK},       {ANS, Action::ANS},
-                   {EXPORT, Action::EXPORT},     {TEXT, Action::TEXT},
-                   {TEXT_ALL, Action::TEXT_ALL}, {TEST_CARD, Action::TEST_CARD}};
     bool understood = true;
     for (int option; (option = getopt_long(argc, argv, "h", OPTIONS, nullptr)) != -1;) {
         if (option == 'h') call.help = true;
@@ -351,15 +350,14 @@ bool read_command_line(int argc, char** argv, Invocation& call) {
         if (option == COLOUR) call.colour = true;
         if (option == RAW) call.raw = true;
         if (option == '?') understood = false;  // getopt_long has said why
-        for (const auto& [taken, action] : ACTIONS) {
-            if (option != taken) continue;
-            if (call.action_given && call.form->action != action) {
-                std::cerr << "linkpaper-screen: " << call.form->name << " and "
-                          << form_of(action).name << " cannot be used together\n";
+        for (const ActionForm& form : ACTION_FORMS) {
+            if (form.option == NO_OPTION || option != form.option) continue;
+            if (call.form->option != NO_OPTION && call.form != &form) {
+                std::cerr << "linkpaper-screen: " << call.form->name << " and " << form.name
+                          << " cannot be used together\n";
                 understood = false;
             }
-            call.form = &form_of(action);
-            call.action_given = true;
+            call.form = &form;
             if (optarg != nullptr) call.target = optarg;
         }
     }
